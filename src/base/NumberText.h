@@ -1,0 +1,33 @@
+#pragma once
+// How Vireo reads numbers out of texts and writes numbers as texts. Every
+// subsystem goes through these so that a coordinate, a speed or a length is
+// read and written the same way everywhere.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vireo {
+
+// The leading-number reading of a text: blanks, tabs and line feeds are
+// skipped wherever they stand; then an optional sign, digits with at most one
+// "." and an optional exponent ("e"/"E", optional sign, digits) are read up to
+// the first character that cannot continue the number. "." is always the
+// decimal point. A text without a number reads as 0. Never throws.
+double NumericValue(std::string_view text);
+
+// Whole numbers as plain digits, "-" in front when negative.
+std::string IntegerText(long long value);
+
+// The general number format: whole values as plain digits; others with up to
+// 15 significant digits, trailing zeros dropped, and `decimalSeparator` as the
+// decimal mark. Very small or very large values use the exponent form
+// ("1E-05", "1.5E+20"). Negative zero prints as "0"; NaN and infinities print
+// as "0" too, since no reading of ours can produce them from a text.
+std::string GeneralNumberText(double value, char decimalSeparator = '.');
+
+// The decimal separator of the user's locale (LC_NUMERIC from the
+// environment), "." when it cannot be determined.
+char UserDecimalSeparator();
+
+} // namespace vireo
