@@ -1,0 +1,26 @@
+#pragma once
+// The drive picker: one entry per mounted volume the user could keep
+// recordings on (the root file system first, then every volume backed by a
+// real device, such as a memory card, plus the volume of the start folder).
+
+#include <QComboBox>
+#include <QString>
+
+namespace vireo {
+
+class DriveList : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DriveList(QWidget* parent = nullptr);
+
+    // Lists the volumes again (after a card was inserted, say) and keeps the
+    // current one selected when it is still there.
+    void Refresh();
+
+    // The root folder of the selected volume ("/" for the root file system).
+    QString Drive() const;
+    // Selects the volume that holds the given folder (adds it if missing).
+    void SetDriveOf(const QString& folder);
+};
+
+} // namespace vireo

@@ -1,0 +1,31 @@
+#pragma once
+// The folder picker, shaped like the classic folder list box: the chain of
+// folders from the root down to the current folder, each shown open, then the
+// current folder's subfolders. Activating an entry (double click or Enter)
+// makes it the current folder and announces the change.
+
+#include <QString>
+#include <QTreeWidget>
+
+namespace vireo {
+
+class FolderList : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit FolderList(QWidget* parent = nullptr);
+
+    QString Path() const { return path_; }
+    // Shows the given folder; emits PathChanged when it differs from the
+    // current one. A folder that does not exist is refused (false).
+    bool SetPath(const QString& folder);
+
+signals:
+    void PathChanged(const QString& path);
+
+private:
+    void Rebuild();
+
+    QString path_;
+};
+
+} // namespace vireo
