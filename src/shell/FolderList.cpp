@@ -45,7 +45,7 @@ void FolderList::Rebuild() {
 
     // The chain from the root down to the current folder.
     QStringList chain;
-    for (QDir d(path_);; ) {
+    for (QDir d(path_);;) {
         chain.prepend(d.absolutePath());
         if (d.isRoot() || !d.cdUp())
             break;

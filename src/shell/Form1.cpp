@@ -44,8 +44,12 @@ QFont MakeFont(const QStringList& families, qreal points, bool bold) {
     return f;
 }
 
-QFont CourierNew(qreal points) { return MakeFont(MonoFamilies, points, true); }
-QFont SansSerif(qreal points, bool bold = false) { return MakeFont(SansFamilies, points, bold); }
+QFont CourierNew(qreal points) {
+    return MakeFont(MonoFamilies, points, true);
+}
+QFont SansSerif(qreal points, bool bold = false) {
+    return MakeFont(SansFamilies, points, bold);
+}
 
 const QColor White(255, 255, 255);
 const QColor Black(0, 0, 0);
@@ -252,7 +256,8 @@ void Form1::Create_Controls() {
     const QColor* headerBacks[5] = {&Navy, &Blue, &Blue, nullptr, &Navy};
     const QColor headerFores[5] = {White, White, highlightText, highlightText, White};
     for (std::size_t k = 0; k < Label9.size(); ++k) {
-        Label9[k] = MakeLabel(this, headerNames[k], headerCaptions[k], headerFores[k], headerBacks[k]);
+        Label9[k] =
+            MakeLabel(this, headerNames[k], headerCaptions[k], headerFores[k], headerBacks[k]);
         Label9[k]->setFont(SansSerif(8, true));
         Label9[k]->setAlignment(Qt::AlignCenter);
     }
@@ -292,7 +297,7 @@ void Form1::Create_Controls() {
     Timer4 = new QTimer(this);
     Timer4->setObjectName(QStringLiteral("Timer4"));
     Timer4->setInterval(1000);
-    Timer4->start();  // enabled as designed; start-up switches it off
+    Timer4->start(); // enabled as designed; start-up switches it off
 
     // The drive list's height is the toolkit's: we give it the designed
     // height in whole pixels, and Set_Screen reads it back from the widget.
@@ -352,16 +357,16 @@ void Form1::Apply_Layout() {
     const ScreenLayout& s = layout_;
     setFixedSize(PixelsX(s.WindowWidth), PixelsY(s.WindowHeight));
     const std::pair<QWidget*, const TwipsRect*> placed[] = {
-        {picture1, &s.picture1}, {Btn_play, &s.Btn_play},   {Btn_pause, &s.Btn_pause},
-        {Btn_stop, &s.Btn_stop}, {Slider1, &s.Slider1},     {speeding, &s.speeding},
-        {line1, &s.line1},       {Label1, &s.Label1},       {Label2, &s.Label2},
-        {Label3, &s.Label3},     {Label4, &s.Label4},       {Label5, &s.Label5},
-        {Label6, &s.Label6},     {Label7, &s.Label7},       {Label8, &s.Label8},
-        {Label10, &s.Label10},   {Label11, &s.Label11},     {Label12, &s.Label12},
-        {Label13, &s.Label13},   {Label14, &s.Label14},     {Label15, &s.Label15},
-        {Label16, &s.Label16},   {Label17, &s.Label17},     {Label18, &s.Label18},
-        {Label19, &s.Label19},   {Drive1, &s.Drive1},       {Dir1, &s.Dir1},
-        {File1, &s.File1},       {List1, &s.List1},         {WebBrowser1, &s.WebBrowser1},
+        {picture1, &s.picture1},     {Btn_play, &s.Btn_play}, {Btn_pause, &s.Btn_pause},
+        {Btn_stop, &s.Btn_stop},     {Slider1, &s.Slider1},   {speeding, &s.speeding},
+        {line1, &s.line1},           {Label1, &s.Label1},     {Label2, &s.Label2},
+        {Label3, &s.Label3},         {Label4, &s.Label4},     {Label5, &s.Label5},
+        {Label6, &s.Label6},         {Label7, &s.Label7},     {Label8, &s.Label8},
+        {Label10, &s.Label10},       {Label11, &s.Label11},   {Label12, &s.Label12},
+        {Label13, &s.Label13},       {Label14, &s.Label14},   {Label15, &s.Label15},
+        {Label16, &s.Label16},       {Label17, &s.Label17},   {Label18, &s.Label18},
+        {Label19, &s.Label19},       {Drive1, &s.Drive1},     {Dir1, &s.Dir1},
+        {File1, &s.File1},           {List1, &s.List1},       {WebBrowser1, &s.WebBrowser1},
         {reducefrom, &s.reducefrom}, {endfrom, &s.endfrom},
     };
     for (const auto& [widget, rect] : placed)
@@ -413,8 +418,7 @@ void Form1::mouseMoveEvent(QMouseEvent* event) {
 
 void Form1::mouseReleaseEvent(QMouseEvent* event) {
     const QPointF at = event->position();
-    Form_MouseUp(event->button(), event->modifiers(),
-                 static_cast<float>(at.x()) * TwipsPerPixelX(),
+    Form_MouseUp(event->button(), event->modifiers(), static_cast<float>(at.x()) * TwipsPerPixelX(),
                  static_cast<float>(at.y()) * TwipsPerPixelY());
 }
 

@@ -74,8 +74,8 @@ public:
     PictureButton* Btn_pause = nullptr;
     PictureButton* Btn_stop = nullptr;
     QSlider* Slider1 = nullptr;
-    QLabel* speeding = nullptr;  // the chart's picture box
-    QWidget* line1 = nullptr;    // the chart's cursor
+    QLabel* speeding = nullptr; // the chart's picture box
+    QWidget* line1 = nullptr;   // the chart's cursor
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;

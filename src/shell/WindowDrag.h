@@ -26,9 +26,9 @@ public:
     float NewLeft(float windowLeft, float x) const;
 
     // The three values the drag keeps, named as the window names them.
-    std::int16_t DragActive = 0;  // 16-bit flag: -1 while a button is held
-    float DragStartX = 0;         // single precision, as pressed
-    std::int16_t DragStartY = 0;  // rounded, halves to the even neighbour
+    std::int16_t DragActive = 0; // 16-bit flag: -1 while a button is held
+    float DragStartX = 0;        // single precision, as pressed
+    std::int16_t DragStartY = 0; // rounded, halves to the even neighbour
 };
 
 } // namespace vireo

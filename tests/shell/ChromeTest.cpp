@@ -59,10 +59,9 @@ TEST_F(ChromeTest, AnyButtonDragsAndAnyReleaseEnds) {
 }
 
 TEST_F(ChromeTest, PressesOnControlsNeverDragTheWindow) {
-    QWidget* controls[] = {form.Label11, form.Label10, form.Label3,  form.Label8,
-                           form.Label9[3], form.picture1, form.speeding, form.WebBrowser1,
-                           form.Btn_play, form.reducefrom, form.Slider1,
-                           form.List1->viewport()};
+    QWidget* controls[] = {form.Label11,   form.Label10,    form.Label3,   form.Label8,
+                           form.Label9[3], form.picture1,   form.speeding, form.WebBrowser1,
+                           form.Btn_play,  form.reducefrom, form.Slider1,  form.List1->viewport()};
     for (QWidget* w : controls) {
         SCOPED_TRACE(w->objectName().toStdString());
         Send(w, QEvent::MouseButtonPress, {2, 2}, Qt::RightButton, Qt::RightButton);

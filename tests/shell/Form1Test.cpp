@@ -1,7 +1,7 @@
+#include "shell/Form1.h"
 #include "shell/DriveList.h"
 #include "shell/FileList.h"
 #include "shell/FolderList.h"
-#include "shell/Form1.h"
 #include "shell/PictureButton.h"
 
 #include <QDir>
@@ -161,14 +161,22 @@ TEST(Form1Test, StartUpLaysTheWindowOutForTheScreen) {
     EXPECT_EQ(form.size(), QSize(form.PixelsX(want.WindowWidth), form.PixelsY(want.WindowHeight)));
     EXPECT_EQ(form.minimumSize(), form.maximumSize()); // not resizable
     const std::pair<QWidget*, TwipsRect> placed[] = {
-        {form.picture1, want.picture1},       {form.Drive1, want.Drive1},
-        {form.Dir1, want.Dir1},               {form.List1, want.List1},
-        {form.WebBrowser1, want.WebBrowser1}, {form.speeding, want.speeding},
-        {form.Slider1, want.Slider1},         {form.line1, want.line1},
-        {form.reducefrom, want.reducefrom},   {form.endfrom, want.endfrom},
-        {form.Btn_stop, want.Btn_stop},       {form.Label17, want.Label17},
-        {form.Label5, want.Label5},           {form.Label19, want.Label19},
-        {form.Label9[4], want.Label9[4]},     {form.Label8, want.Label8},
+        {form.picture1, want.picture1},
+        {form.Drive1, want.Drive1},
+        {form.Dir1, want.Dir1},
+        {form.List1, want.List1},
+        {form.WebBrowser1, want.WebBrowser1},
+        {form.speeding, want.speeding},
+        {form.Slider1, want.Slider1},
+        {form.line1, want.line1},
+        {form.reducefrom, want.reducefrom},
+        {form.endfrom, want.endfrom},
+        {form.Btn_stop, want.Btn_stop},
+        {form.Label17, want.Label17},
+        {form.Label5, want.Label5},
+        {form.Label19, want.Label19},
+        {form.Label9[4], want.Label9[4]},
+        {form.Label8, want.Label8},
         {form.File1, want.File1},
     };
     for (const auto& [widget, rect] : placed) {

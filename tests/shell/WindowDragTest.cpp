@@ -28,7 +28,8 @@ TEST(WindowDragTest, StartRowIsRoundedHalvesToEvenAndStartColumnKeptAsPressed) {
         float y;
         std::int16_t row;
     };
-    for (const Case c : {Case{292.5f, 292}, Case{307.5f, 308}, Case{300.4f, 300}, Case{-7.5f, -8}}) {
+    for (const Case c :
+         {Case{292.5f, 292}, Case{307.5f, 308}, Case{300.4f, 300}, Case{-7.5f, -8}}) {
         WindowDrag drag;
         drag.Press(1187.5f, c.y);
         EXPECT_EQ(drag.DragStartY, c.row) << c.y;
