@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -68,6 +69,16 @@ TEST_F(ChromeTest, PressesOnControlsNeverDragTheWindow) {
         EXPECT_FALSE(form.Drag.Active());
         Send(w, QEvent::MouseButtonRelease, {2, 2}, Qt::RightButton, Qt::NoButton);
     }
+}
+
+TEST_F(ChromeTest, ExitEndsTheProgramAtOnce) {
+    QTimer::singleShot(0, form.endfrom, &QAbstractButton::click);
+    QTimer guard; // a bound, in case the exit never comes
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    guard.start(5000);
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(form.isVisible());
 }
 
 TEST_F(ChromeTest, MinimiseButtonMinimisesTheWindow) {

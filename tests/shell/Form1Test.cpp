@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QScreen>
 #include <QSlider>
@@ -114,7 +115,8 @@ TEST(Form1Test, EveryControlIsThereWithItsCaptionTooltipAndVisibility) {
     EXPECT_EQ(form.endfrom->Picture().size(), QSize(32, 32));
     EXPECT_EQ(form.File1->Pattern(), "*.asf");
     EXPECT_EQ(form.Dir1->Path(), QDir::cleanPath(QDir::currentPath()));
-    EXPECT_FALSE(form.Drive1->Drive().isEmpty());
+    // The drive list starts on the volume of the start folder.
+    EXPECT_TRUE(QDir::currentPath().startsWith(form.Drive1->Drive()));
 }
 
 TEST(Form1Test, FontsAndColoursAsDesigned) {
@@ -196,6 +198,14 @@ TEST(Form1Test, StartUpLaysTheWindowOutForTheScreen) {
         const int columns[5] = {24, 69, 69, 69, 69};
         for (int c = 0; c < 5; ++c)
             EXPECT_EQ(form.List1->columnWidth(c), columns[c]);
+        // The skin lines up: its blue header strip shows through the header
+        // label that has no back colour of its own, and the title band is
+        // behind the version text.
+        const QImage shot = form.grab().toImage();
+        const QColor strip = shot.pixelColor(form.Label9[3]->geometry().topLeft() + QPoint(2, 2));
+        EXPECT_GT(strip.blue(), strip.red() + 60);
+        const QColor band = shot.pixelColor(form.Label8->geometry().topLeft() + QPoint(0, 11));
+        EXPECT_LT(band.lightness(), 50);
     }
 }
 
