@@ -30,7 +30,7 @@ struct ControlFacts {
 };
 
 // Every control of the window with its caption, tooltip and visibility.
-const ControlFacts Inventory[] = {
+const ControlFacts Controls[] = {
     {"picture1", nullptr, "Video Screen", true, true},
     {"Btn_play", nullptr, "Play", true, true},
     {"Btn_pause", nullptr, "Pause", true, true},
@@ -76,7 +76,7 @@ TEST(Form1Test, EveryControlIsThereWithItsCaptionTooltipAndVisibility) {
     EXPECT_EQ(form.windowTitle(), "Vireo");
     EXPECT_FALSE(form.windowIcon().isNull());
     form.show();
-    for (const ControlFacts& c : Inventory) {
+    for (const ControlFacts& c : Controls) {
         SCOPED_TRACE(c.name);
         auto* w = form.findChild<QWidget*>(QString::fromLatin1(c.name));
         ASSERT_NE(w, nullptr);
