@@ -83,6 +83,7 @@ MpvSession::MpvSession(const Options& options, QObject* parent) : QObject(parent
     set("audio-file-auto", "no");
     set("stop-screensaver", "no");
     set("hwdec", "no");
+    set("gpu-hwdec-interop", "no"); // no probing of GPU decoders that are never used
     // Stay alive without a file; keep the last frame at the end so the end is
     // seen (eof-reached) instead of the file being closed.
     set("idle", "yes");
