@@ -1,12 +1,16 @@
 #include "playback/MediaProbe.h"
 
 extern "C" {
+#include <libavcodec/packet.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 #include <libavutil/log.h>
 }
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -58,6 +62,35 @@ bool HasAudioOrVideo(const AVFormatContext* ctx)
     return false;
 }
 
+// A recording cut short (power lost while the recorder wrote it) states no
+// length, but what is there still plays. Its length is where its last packet
+// ends: seek towards an impossibly late time, which lands on the last key
+// frame, and read on to the end of the file.
+double LengthOfWhatIsThere(AVFormatContext* ctx)
+{
+    constexpr int kMaxPackets = 20000;
+    if (av_seek_frame(ctx, -1, std::numeric_limits<std::int64_t>::max() / 4, AVSEEK_FLAG_BACKWARD) < 0)
+        return 0;
+    AVPacket* packet = av_packet_alloc();
+    if (packet == nullptr)
+        return 0;
+    double end = 0;
+    for (int i = 0; i < kMaxPackets && av_read_frame(ctx, packet) >= 0; ++i) {
+        const AVStream* stream = ctx->streams[packet->stream_index];
+        if (IsAudioOrVideo(stream) && packet->pts != AV_NOPTS_VALUE) {
+            const double packetEnd =
+                static_cast<double>(packet->pts + std::max<std::int64_t>(packet->duration, 0)) *
+                av_q2d(stream->time_base);
+            end = std::max(end, packetEnd);
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    const double start =
+        ctx->start_time == AV_NOPTS_VALUE ? 0.0 : static_cast<double>(ctx->start_time) / AV_TIME_BASE;
+    return end - std::max(start, 0.0);
+}
+
 struct InputCloser {
     AVFormatContext* ctx;
     ~InputCloser() { avformat_close_input(&ctx); }
@@ -104,6 +137,8 @@ double MediaProbe::DurationSeconds(const std::string& path, int timeoutMs)
         double seconds = KnownDuration(ctx);
         if (seconds <= 0 && avformat_find_stream_info(ctx, nullptr) >= 0)
             seconds = KnownDuration(ctx);
+        if (seconds <= 0 && HasAudioOrVideo(ctx))
+            seconds = LengthOfWhatIsThere(ctx);
         if (!HasAudioOrVideo(ctx) || !std::isfinite(seconds) || seconds <= 0)
             return 0;
         return seconds;

@@ -76,9 +76,9 @@ TEST(MediaProbe, UnreadableInputsHaveNoLengthAndReturnPromptly)
     }
 }
 
-// A recording cut short (power lost while writing): either not opened, or
-// no longer than the whole recording was.
-TEST(MediaProbe, TruncatedRecordingReadsAsUnopenedOrAtMostItsFullLength)
+// A recording cut short (power lost while writing) has the length of what is
+// there; a cut inside the header may leave nothing to open.
+TEST(MediaProbe, TruncatedRecordingHasTheLengthOfWhatIsThere)
 {
     const std::string whole = Media().Make("long.ASF", "wmv2", "wmav2", 6);
     ASSERT_FALSE(whole.empty());
@@ -90,6 +90,11 @@ TEST(MediaProbe, TruncatedRecordingReadsAsUnopenedOrAtMostItsFullLength)
         EXPECT_TRUE(seconds == 0 || (seconds > 0 && seconds <= 6 + kFrame + kWmaPriming))
             << size << " bytes: " << seconds;
     }
+    // Half the bytes hold about half the pictures.
+    const double half = MediaProbe::DurationSeconds(Media().PathOf(
+        "cut-" + std::to_string(bytes.size() / 2) + ".ASF"));
+    EXPECT_GT(half, 1.5);
+    EXPECT_LT(half, 4.5);
 }
 
 } // namespace
