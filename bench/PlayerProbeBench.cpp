@@ -30,8 +30,7 @@ constexpr int kFfprobeEvery = 10;
 std::filesystem::path g_folder;
 std::vector<std::string> g_files;
 
-bool MakeFiles()
-{
+bool MakeFiles() {
     std::string pattern = (std::filesystem::temp_directory_path() / "vireo-bench-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
         return false;
@@ -54,16 +53,16 @@ bool MakeFiles()
     return true;
 }
 
-bool RunFfprobe(const std::string& path)
-{
-    const char* argv[] = {"ffprobe", "-v", "error", "-show_entries", "format=duration",
-                          "-of", "default=nw=1:nk=1", path.c_str(), nullptr};
+bool RunFfprobe(const std::string& path) {
+    const char* argv[] = {
+        "ffprobe",           "-v",         "error", "-show_entries", "format=duration", "-of",
+        "default=nw=1:nk=1", path.c_str(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "ffprobe", &actions, nullptr,
-                                     const_cast<char* const*>(argv), environ);
+    const int spawned =
+        posix_spawnp(&pid, "ffprobe", &actions, nullptr, const_cast<char* const*>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return false;
@@ -71,8 +70,7 @@ bool RunFfprobe(const std::string& path)
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-double Median(std::vector<double> values)
-{
+double Median(std::vector<double> values) {
     if (values.empty())
         return 0;
     std::sort(values.begin(), values.end());
@@ -80,16 +78,14 @@ double Median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-template <typename Work> double Milliseconds(Work work)
-{
+template <typename Work> double Milliseconds(Work work) {
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
         .count();
 }
 
-void BM_MediaProbeDuration(benchmark::State& state)
-{
+void BM_MediaProbeDuration(benchmark::State& state) {
     std::size_t next = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(vireo::MediaProbe::DurationSeconds(g_files[next]));
@@ -98,8 +94,7 @@ void BM_MediaProbeDuration(benchmark::State& state)
 }
 BENCHMARK(BM_MediaProbeDuration)->Unit(benchmark::kMicrosecond);
 
-void BM_FfprobeProcess(benchmark::State& state)
-{
+void BM_FfprobeProcess(benchmark::State& state) {
     std::size_t next = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(RunFfprobe(g_files[next]));
@@ -110,8 +105,7 @@ BENCHMARK(BM_FfprobeProcess)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (!MakeFiles()) {
         std::fprintf(stderr, "could not make the test recordings with ffmpeg\n");

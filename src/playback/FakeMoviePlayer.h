@@ -22,8 +22,7 @@ public:
     double position = 0;
     bool playing = false;
 
-    void SetFileName(const std::string& path) override
-    {
+    void SetFileName(const std::string& path) override {
         calls.push_back("FileName " + path);
         fileName_ = path;
         const auto it = lengths.find(path);
@@ -33,44 +32,37 @@ public:
     }
     std::string FileName() const override { return fileName_; }
     double Duration() const override { return duration_; }
-    void Play() override
-    {
+    void Play() override {
         calls.push_back("Play");
         playing = duration_ > 0;
     }
-    void Pause() override
-    {
+    void Pause() override {
         calls.push_back("Pause");
         playing = false;
     }
-    void Stop() override
-    {
+    void Stop() override {
         calls.push_back("Stop");
         playing = false;
         position = 0;
     }
-    void Seek(double seconds) override
-    {
+    void Seek(double seconds) override {
         std::ostringstream text;
         text << "Seek " << seconds;
         calls.push_back(text.str());
         position = seconds;
     }
-    void SetVideoVisible(bool visible) override
-    {
+    void SetVideoVisible(bool visible) override {
         calls.push_back(visible ? "Visible 1" : "Visible 0");
         visible_ = visible;
     }
     bool VideoVisible() const override { return visible_; }
-    void SetSetting(int id, int value) override
-    {
+    void SetSetting(int id, int value) override {
         calls.push_back("Setting " + std::to_string(id) + "=" + std::to_string(value));
         MoviePlayer::SetSetting(id, value);
     }
 
     // The test plays the engine's part.
-    void SendPositionChanged(double newPosition, const std::string& text = {})
-    {
+    void SendPositionChanged(double newPosition, const std::string& text = {}) {
         position = newPosition;
         RaisePositionChanged(newPosition, text);
     }

@@ -9,10 +9,10 @@ extern "C" {
 
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
-#include <limits>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 namespace vireo {
@@ -23,14 +23,12 @@ using Clock = std::chrono::steady_clock;
 
 // FFmpeg polls this during blocking reads; returning 1 aborts the read, so a
 // stalled medium cannot hold the UI thread longer than the deadline.
-int PastDeadline(void* opaque)
-{
+int PastDeadline(void* opaque) {
     const auto* deadline = static_cast<const Clock::time_point*>(opaque);
     return Clock::now() > *deadline ? 1 : 0;
 }
 
-bool IsAudioOrVideo(const AVStream* stream)
-{
+bool IsAudioOrVideo(const AVStream* stream) {
     const AVMediaType type = stream->codecpar->codec_type;
     return type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO;
 }
@@ -38,8 +36,7 @@ bool IsAudioOrVideo(const AVStream* stream)
 // The container's own length when it states one, otherwise the longest audio
 // or video stream. FFmpeg-written ASF files state no overall length but carry
 // one per stream in the header; reading that avoids the costly stream probe.
-double KnownDuration(const AVFormatContext* ctx)
-{
+double KnownDuration(const AVFormatContext* ctx) {
     if (ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0)
         return static_cast<double>(ctx->duration) / AV_TIME_BASE;
     double longest = 0;
@@ -54,8 +51,7 @@ double KnownDuration(const AVFormatContext* ctx)
     return longest;
 }
 
-bool HasAudioOrVideo(const AVFormatContext* ctx)
-{
+bool HasAudioOrVideo(const AVFormatContext* ctx) {
     for (unsigned i = 0; i < ctx->nb_streams; ++i)
         if (IsAudioOrVideo(ctx->streams[i]))
             return true;
@@ -66,10 +62,10 @@ bool HasAudioOrVideo(const AVFormatContext* ctx)
 // length, but what is there still plays. Its length is where its last packet
 // ends: seek towards an impossibly late time, which lands on the last key
 // frame, and read on to the end of the file.
-double LengthOfWhatIsThere(AVFormatContext* ctx)
-{
+double LengthOfWhatIsThere(AVFormatContext* ctx) {
     constexpr int kMaxPackets = 20000;
-    if (av_seek_frame(ctx, -1, std::numeric_limits<std::int64_t>::max() / 4, AVSEEK_FLAG_BACKWARD) < 0)
+    if (av_seek_frame(ctx, -1, std::numeric_limits<std::int64_t>::max() / 4, AVSEEK_FLAG_BACKWARD) <
+        0)
         return 0;
     AVPacket* packet = av_packet_alloc();
     if (packet == nullptr)
@@ -86,8 +82,9 @@ double LengthOfWhatIsThere(AVFormatContext* ctx)
         av_packet_unref(packet);
     }
     av_packet_free(&packet);
-    const double start =
-        ctx->start_time == AV_NOPTS_VALUE ? 0.0 : static_cast<double>(ctx->start_time) / AV_TIME_BASE;
+    const double start = ctx->start_time == AV_NOPTS_VALUE
+                             ? 0.0
+                             : static_cast<double>(ctx->start_time) / AV_TIME_BASE;
     return end - std::max(start, 0.0);
 }
 
@@ -98,8 +95,7 @@ struct InputCloser {
 
 } // namespace
 
-double MediaProbe::DurationSeconds(const std::string& path, int timeoutMs)
-{
+double MediaProbe::DurationSeconds(const std::string& path, int timeoutMs) {
     try {
         // Only regular files: a FIFO or device would block, a folder cannot
         // play, and a path that looks like a URL must never reach the network.

@@ -55,32 +55,27 @@ public:
     // -1/0). They are recorded and can be read back; none of them changes
     // how this player behaves.
     virtual void SetSetting(int id, int value) { settings_[id] = value; }
-    std::optional<int> Setting(int id) const
-    {
+    std::optional<int> Setting(int id) const {
         const auto it = settings_.find(id);
         return it == settings_.end() ? std::nullopt : std::optional<int>(it->second);
     }
 
     // Events. Implementations deliver them on the UI thread, in order, and
     // never from inside one of the calls above: a call only queues them.
-    void SetPositionChangedHandler(PositionChangedHandler handler)
-    {
+    void SetPositionChangedHandler(PositionChangedHandler handler) {
         onPositionChanged_ = std::move(handler);
     }
-    void SetPlaybackEndedHandler(PlaybackEndedHandler handler)
-    {
+    void SetPlaybackEndedHandler(PlaybackEndedHandler handler) {
         onPlaybackEnded_ = std::move(handler);
     }
 
 protected:
     // Copies the handler first: a handler may replace itself while it runs.
-    void RaisePositionChanged(double position, const std::string& text) const
-    {
+    void RaisePositionChanged(double position, const std::string& text) const {
         if (auto handler = onPositionChanged_)
             handler(position, text);
     }
-    void RaisePlaybackEnded() const
-    {
+    void RaisePlaybackEnded() const {
         if (auto handler = onPlaybackEnded_)
             handler();
     }

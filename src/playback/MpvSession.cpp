@@ -28,20 +28,17 @@ constexpr qint64 kReportIntervalMs = 100;
 // Events are drained in slices so a flood cannot starve the window.
 constexpr int kMaxEventsPerDrain = 1000;
 
-std::string TwoDigits(long long value)
-{
+std::string TwoDigits(long long value) {
     return (value < 10 ? "0" : "") + std::to_string(value);
 }
 
-std::string PositionText(double seconds)
-{
+std::string PositionText(double seconds) {
     const long long whole = seconds > 0 ? static_cast<long long>(std::floor(seconds)) : 0;
     return TwoDigits(whole / 60) + ":" + TwoDigits(whole % 60);
 }
 
 // Locale-free number text for engine commands.
-std::string NumberArgument(double value)
-{
+std::string NumberArgument(double value) {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
@@ -49,8 +46,7 @@ std::string NumberArgument(double value)
 
 // The engine gets absolute paths: a relative name could start with "-" or
 // look like "proto://", and it must never leave the local disk.
-std::string EnginePath(const std::string& path)
-{
+std::string EnginePath(const std::string& path) {
     std::error_code error;
     const auto absolute = std::filesystem::absolute(path, error);
     return error ? std::string() : absolute.string();
@@ -58,8 +54,7 @@ std::string EnginePath(const std::string& path)
 
 } // namespace
 
-MpvSession::MpvSession(const Options& options, QObject* parent) : QObject(parent)
-{
+MpvSession::MpvSession(const Options& options, QObject* parent) : QObject(parent) {
     std::setlocale(LC_NUMERIC, "C");
     mpv_ = mpv_create();
     if (mpv_ == nullptr) {
@@ -106,8 +101,7 @@ MpvSession::MpvSession(const Options& options, QObject* parent) : QObject(parent
     mpv_set_wakeup_callback(mpv_, &MpvSession::OnEngineWakeup, this);
 }
 
-MpvSession::~MpvSession()
-{
+MpvSession::~MpvSession() {
     if (mpv_ == nullptr)
         return;
     // After this returns the engine thread no longer calls into us.
@@ -117,8 +111,7 @@ MpvSession::~MpvSession()
 
 // --- calls from the window -------------------------------------------------
 
-void MpvSession::SetFileName(const std::string& path)
-{
+void MpvSession::SetFileName(const std::string& path) {
     fileName_ = path;
     duration_ = path.empty() ? 0.0 : MediaProbe::DurationSeconds(path);
     playing_ = false;
@@ -134,8 +127,7 @@ void MpvSession::SetFileName(const std::string& path)
         UnloadFromEngine();
 }
 
-void MpvSession::Play()
-{
+void MpvSession::Play() {
     if (duration_ <= 0 || mpv_ == nullptr)
         return;
     playing_ = true;
@@ -152,15 +144,13 @@ void MpvSession::Play()
     SetEnginePause(false);
 }
 
-void MpvSession::Pause()
-{
+void MpvSession::Pause() {
     playing_ = false;
     if (engineHasFile_)
         SetEnginePause(true);
 }
 
-void MpvSession::Stop()
-{
+void MpvSession::Stop() {
     playing_ = false;
     ended_ = false;
     pendingSeek_.reset();
@@ -172,8 +162,7 @@ void MpvSession::Stop()
         EngineSeek(0);
 }
 
-void MpvSession::Seek(double seconds)
-{
+void MpvSession::Seek(double seconds) {
     if (duration_ <= 0)
         return;
     const double target = std::isfinite(seconds) ? std::clamp(seconds, 0.0, duration_) : 0.0;
@@ -188,8 +177,7 @@ void MpvSession::Seek(double seconds)
     QueuePosition(target);
 }
 
-void MpvSession::SetVideoVisible(bool visible)
-{
+void MpvSession::SetVideoVisible(bool visible) {
     visible_ = visible;
     if (visible_ && duration_ > 0 && !engineHasFile_)
         LoadIntoEngine();
@@ -197,8 +185,7 @@ void MpvSession::SetVideoVisible(bool visible)
 
 // --- the engine --------------------------------------------------------------
 
-bool MpvSession::LoadIntoEngine()
-{
+bool MpvSession::LoadIntoEngine() {
     if (mpv_ == nullptr || duration_ <= 0)
         return false;
     const std::string path = EnginePath(fileName_);
@@ -219,8 +206,7 @@ bool MpvSession::LoadIntoEngine()
     return true;
 }
 
-void MpvSession::UnloadFromEngine()
-{
+void MpvSession::UnloadFromEngine() {
     if (!engineHasFile_)
         return;
     engineHasFile_ = false;
@@ -232,16 +218,14 @@ void MpvSession::UnloadFromEngine()
     }
 }
 
-void MpvSession::SetEnginePause(bool pause)
-{
+void MpvSession::SetEnginePause(bool pause) {
     if (mpv_ == nullptr)
         return;
     int flag = pause ? 1 : 0;
     mpv_set_property(mpv_, "pause", MPV_FORMAT_FLAG, &flag);
 }
 
-void MpvSession::EngineSeek(double seconds)
-{
+void MpvSession::EngineSeek(double seconds) {
     if (mpv_ == nullptr)
         return;
     const std::string target = NumberArgument(seconds);
@@ -250,21 +234,18 @@ void MpvSession::EngineSeek(double seconds)
         seekInFlight_ = true;
 }
 
-double MpvSession::EnginePosition(double fallback) const
-{
+double MpvSession::EnginePosition(double fallback) const {
     double position = fallback;
     if (mpv_ == nullptr || mpv_get_property(mpv_, "time-pos", MPV_FORMAT_DOUBLE, &position) < 0)
         return fallback;
     return position;
 }
 
-bool MpvSession::IsCurrentFileReady() const
-{
+bool MpvSession::IsCurrentFileReady() const {
     return engineHasFile_ && fileReady_ && activeEntry_ == currentEntry_;
 }
 
-void MpvSession::OnEngineWakeup(void* self)
-{
+void MpvSession::OnEngineWakeup(void* self) {
     // Called on an engine thread: only hand over to the UI thread, once per
     // burst of events.
     auto* session = static_cast<MpvSession*>(self);
@@ -273,8 +254,7 @@ void MpvSession::OnEngineWakeup(void* self)
             session, [session] { session->DrainEngineEvents(); }, Qt::QueuedConnection);
 }
 
-void MpvSession::DrainEngineEvents()
-{
+void MpvSession::DrainEngineEvents() {
     drainScheduled_ = false;
     if (mpv_ == nullptr)
         return;
@@ -289,8 +269,7 @@ void MpvSession::DrainEngineEvents()
     DeliverQueuedEvents();
 }
 
-void MpvSession::HandleEngineEvent(const mpv_event& event)
-{
+void MpvSession::HandleEngineEvent(const mpv_event& event) {
     switch (event.event_id) {
     case MPV_EVENT_START_FILE:
         activeEntry_ = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
@@ -354,21 +333,18 @@ void MpvSession::HandleEngineEvent(const mpv_event& event)
 
 // --- events to the window ----------------------------------------------------
 
-void MpvSession::QueuePosition(double position)
-{
+void MpvSession::QueuePosition(double position) {
     sinceLastReport_.start();
     queue_.push_back(Event{false, position});
     ScheduleDelivery();
 }
 
-void MpvSession::QueueEnded()
-{
+void MpvSession::QueueEnded() {
     queue_.push_back(Event{true, 0});
     ScheduleDelivery();
 }
 
-void MpvSession::ScheduleDelivery()
-{
+void MpvSession::ScheduleDelivery() {
     if (deliveryScheduled_)
         return;
     deliveryScheduled_ = true;
@@ -381,8 +357,7 @@ void MpvSession::ScheduleDelivery()
         Qt::QueuedConnection);
 }
 
-void MpvSession::DeliverQueuedEvents()
-{
+void MpvSession::DeliverQueuedEvents() {
     // One at a time from the front: a handler may let pending window events
     // run, which delivers the next ones in order, or open another file, which
     // empties the queue.

@@ -13,8 +13,7 @@ namespace vireo {
 
 namespace {
 
-void* GetProcAddress(void* /*context*/, const char* name)
-{
+void* GetProcAddress(void* /*context*/, const char* name) {
     QOpenGLContext* context = QOpenGLContext::currentContext();
     return context == nullptr ? nullptr : reinterpret_cast<void*>(context->getProcAddress(name));
 }
@@ -24,8 +23,7 @@ void* GetProcAddress(void* /*context*/, const char* name)
 MpvVideoWidget::MpvVideoWidget(QWidget* parent) : MpvVideoWidget(MpvSession::Options{}, parent) {}
 
 MpvVideoWidget::MpvVideoWidget(const MpvSession::Options& options, QWidget* parent)
-    : QOpenGLWidget(parent), session_(options)
-{
+    : QOpenGLWidget(parent), session_(options) {
     // No render context yet: the engine must not get a file before it can
     // draw, or it would play without pictures.
     session_.SetVideoVisible(false);
@@ -34,8 +32,7 @@ MpvVideoWidget::MpvVideoWidget(const MpvSession::Options& options, QWidget* pare
     session_.SetPlaybackEndedHandler([this] { RaisePlaybackEnded(); });
 }
 
-MpvVideoWidget::~MpvVideoWidget()
-{
+MpvVideoWidget::~MpvVideoWidget() {
     // The render context goes before the engine (session_ is destroyed after
     // this body), or libmpv crashes on shutdown.
     makeCurrent();
@@ -43,8 +40,7 @@ MpvVideoWidget::~MpvVideoWidget()
     doneCurrent();
 }
 
-void MpvVideoWidget::initializeGL()
-{
+void MpvVideoWidget::initializeGL() {
     if (session_.Handle() == nullptr || render_ != nullptr)
         return;
     mpv_opengl_init_params glInit{};
@@ -73,8 +69,7 @@ void MpvVideoWidget::initializeGL()
     UpdateEngineGate();
 }
 
-void MpvVideoWidget::paintGL()
-{
+void MpvVideoWidget::paintGL() {
     if (render_ == nullptr) {
         QOpenGLFunctions* gl = context()->functions();
         gl->glClearColor(0, 0, 0, 1);
@@ -99,29 +94,26 @@ void MpvVideoWidget::paintGL()
     mpv_render_context_render(render_, params);
 }
 
-void MpvVideoWidget::showEvent(QShowEvent* event)
-{
+void MpvVideoWidget::showEvent(QShowEvent* event) {
     QOpenGLWidget::showEvent(event);
     shown_ = true;
     UpdateEngineGate();
 }
 
-void MpvVideoWidget::hideEvent(QHideEvent* event)
-{
+void MpvVideoWidget::hideEvent(QHideEvent* event) {
     QOpenGLWidget::hideEvent(event);
     shown_ = false;
     UpdateEngineGate();
 }
 
-void MpvVideoWidget::OnFrameReady(void* self)
-{
+void MpvVideoWidget::OnFrameReady(void* self) {
     // Called on an engine thread: ask the UI thread for a repaint.
     auto* widget = static_cast<MpvVideoWidget*>(self);
-    QMetaObject::invokeMethod(widget, [widget] { widget->update(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        widget, [widget] { widget->update(); }, Qt::QueuedConnection);
 }
 
-void MpvVideoWidget::FreeRenderContext()
-{
+void MpvVideoWidget::FreeRenderContext() {
     if (render_ == nullptr)
         return;
     mpv_render_context_set_update_callback(render_, nullptr, nullptr);
@@ -129,8 +121,7 @@ void MpvVideoWidget::FreeRenderContext()
     render_ = nullptr;
 }
 
-void MpvVideoWidget::UpdateEngineGate()
-{
+void MpvVideoWidget::UpdateEngineGate() {
     session_.SetVideoVisible(shown_ && render_ != nullptr);
 }
 

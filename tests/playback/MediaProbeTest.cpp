@@ -17,8 +17,7 @@ constexpr double kFrame = 1.0 / 25;
 // into the file's length; players show that length too.
 constexpr double kWmaPriming = 2048.0 / 44100;
 
-test::TestMedia& Media()
-{
+test::TestMedia& Media() {
     static test::TestMedia media;
     return media;
 }
@@ -32,8 +31,7 @@ struct Recording {
 
 class MediaProbeLength : public ::testing::TestWithParam<Recording> {};
 
-TEST_P(MediaProbeLength, IsTheRecordedLengthWithinOneFrame)
-{
+TEST_P(MediaProbeLength, IsTheRecordedLengthWithinOneFrame) {
     const Recording& recording = GetParam();
     const std::string path =
         Media().Make(recording.name, recording.videoCodec, recording.audioCodec, recording.seconds);
@@ -48,8 +46,7 @@ INSTANTIATE_TEST_SUITE_P(Codecs, MediaProbeLength,
                                            Recording{"12110932.ASF", "mpeg4", "wmav2", 3},
                                            Recording{"12110933.ASF", "wmv2", "", 7.4}));
 
-TEST(MediaProbe, UnreadableInputsHaveNoLengthAndReturnPromptly)
-{
+TEST(MediaProbe, UnreadableInputsHaveNoLengthAndReturnPromptly) {
     const std::string whole = Media().Make("whole.ASF", "wmv2", "wmav2", 3);
     ASSERT_FALSE(whole.empty());
     const std::string bytes = test::TestMedia::Read(whole);
@@ -62,7 +59,8 @@ TEST(MediaProbe, UnreadableInputsHaveNoLengthAndReturnPromptly)
 
     const std::string inputs[] = {
         Media().Write("empty.ASF", ""),
-        Media().Write("text.ASF", "$GPRMC,093000.000,A,2503.5390,N,12138.7970,E,0.00,0.00,111212,,,A*6B\n"),
+        Media().Write("text.ASF",
+                      "$GPRMC,093000.000,A,2503.5390,N,12138.7970,E,0.00,0.00,111212,,,A*6B\n"),
         Media().PathOf("missing.ASF"),
         folder,
         fifo,
@@ -78,8 +76,7 @@ TEST(MediaProbe, UnreadableInputsHaveNoLengthAndReturnPromptly)
 
 // A recording cut short (power lost while writing) has the length of what is
 // there; a cut inside the header may leave nothing to open.
-TEST(MediaProbe, TruncatedRecordingHasTheLengthOfWhatIsThere)
-{
+TEST(MediaProbe, TruncatedRecordingHasTheLengthOfWhatIsThere) {
     const std::string whole = Media().Make("long.ASF", "wmv2", "wmav2", 6);
     ASSERT_FALSE(whole.empty());
     const std::string bytes = test::TestMedia::Read(whole);
@@ -91,8 +88,8 @@ TEST(MediaProbe, TruncatedRecordingHasTheLengthOfWhatIsThere)
             << size << " bytes: " << seconds;
     }
     // Half the bytes hold about half the pictures.
-    const double half = MediaProbe::DurationSeconds(Media().PathOf(
-        "cut-" + std::to_string(bytes.size() / 2) + ".ASF"));
+    const double half = MediaProbe::DurationSeconds(
+        Media().PathOf("cut-" + std::to_string(bytes.size() / 2) + ".ASF"));
     EXPECT_GT(half, 1.5);
     EXPECT_LT(half, 4.5);
 }

@@ -19,21 +19,18 @@ namespace {
 
 constexpr double kLength = 3.0;
 
-test::TestMedia& Media()
-{
+test::TestMedia& Media() {
     static test::TestMedia media;
     return media;
 }
 
-const std::string& Recording()
-{
+const std::string& Recording() {
     static const std::string path = Media().Make("12110930.ASF", "wmv2", "wmav2", kLength);
     return path;
 }
 
 // Lets events run until `done` holds or `ms` have passed; returns `done()`.
-bool RunUntil(const std::function<bool()>& done, int ms)
-{
+bool RunUntil(const std::function<bool()>& done, int ms) {
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < ms)
@@ -41,15 +38,13 @@ bool RunUntil(const std::function<bool()>& done, int ms)
     return done();
 }
 
-void RunFor(int ms)
-{
+void RunFor(int ms) {
     RunUntil([] { return false; }, ms);
 }
 
 class MpvSessionTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_FALSE(Recording().empty()) << "ffmpeg could not make the test recording";
         player = std::make_unique<MpvSession>(MpvSession::Options{"null", "null"});
         ASSERT_NE(player->Handle(), nullptr);
@@ -61,11 +56,11 @@ protected:
         });
     }
 
-    bool PlaysFrom(double from)
-    {
+    bool PlaysFrom(double from) {
         positions.clear();
         player->Play();
-        return RunUntil([&] { return positions.size() >= 3; }, 3000) && positions.front() >= from - 0.05;
+        return RunUntil([&] { return positions.size() >= 3; }, 3000) &&
+               positions.front() >= from - 0.05;
     }
 
     std::unique_ptr<MpvSession> player;
@@ -74,8 +69,7 @@ protected:
     double positionAtEnd = -1;
 };
 
-TEST_F(MpvSessionTest, PlayReportsRisingPositionsSeveralTimesASecond)
-{
+TEST_F(MpvSessionTest, PlayReportsRisingPositionsSeveralTimesASecond) {
     player->SetFileName(Recording());
     EXPECT_NEAR(player->Duration(), kLength, 0.1);
     player->Play();
@@ -87,8 +81,7 @@ TEST_F(MpvSessionTest, PlayReportsRisingPositionsSeveralTimesASecond)
     EXPECT_LT(positions.back(), 1.5);
 }
 
-TEST_F(MpvSessionTest, PauseHoldsThePositionAndPlayResumesThere)
-{
+TEST_F(MpvSessionTest, PauseHoldsThePositionAndPlayResumesThere) {
     player->SetFileName(Recording());
     player->Play();
     ASSERT_TRUE(RunUntil([&] { return !positions.empty() && positions.back() > 0.6; }, 3000));
@@ -102,8 +95,7 @@ TEST_F(MpvSessionTest, PauseHoldsThePositionAndPlayResumesThere)
     EXPECT_LT(positions.front(), held + 0.5);
 }
 
-TEST_F(MpvSessionTest, SeekWhilePausedMovesThePositionAndReportsItLater)
-{
+TEST_F(MpvSessionTest, SeekWhilePausedMovesThePositionAndReportsItLater) {
     player->SetFileName(Recording());
     RunFor(200);
     player->Seek(2.0);
@@ -116,8 +108,7 @@ TEST_F(MpvSessionTest, SeekWhilePausedMovesThePositionAndReportsItLater)
     EXPECT_LT(positions.front(), 2.5);
 }
 
-TEST_F(MpvSessionTest, TheEndIsSignalledNearTheEndAndPlayStartsOver)
-{
+TEST_F(MpvSessionTest, TheEndIsSignalledNearTheEndAndPlayStartsOver) {
     player->SetFileName(Recording());
     player->Seek(kLength - 1);
     player->Play();
@@ -130,8 +121,7 @@ TEST_F(MpvSessionTest, TheEndIsSignalledNearTheEndAndPlayStartsOver)
     EXPECT_LT(positions.front(), 0.5);
 }
 
-TEST_F(MpvSessionTest, StopRewindsWithoutAReport)
-{
+TEST_F(MpvSessionTest, StopRewindsWithoutAReport) {
     player->SetFileName(Recording());
     player->Play();
     ASSERT_TRUE(RunUntil([&] { return !positions.empty() && positions.back() > 0.8; }, 3000));
@@ -146,8 +136,7 @@ TEST_F(MpvSessionTest, StopRewindsWithoutAReport)
 
 // The recording list opens every file of a folder with the video hidden, only
 // to read its length: that must not load anything into the engine.
-TEST_F(MpvSessionTest, HiddenPlayerOnlyReadsLengthsUntilShownOrPlayed)
-{
+TEST_F(MpvSessionTest, HiddenPlayerOnlyReadsLengthsUntilShownOrPlayed) {
     player->SetVideoVisible(false);
     player->SetFileName(Recording());
     EXPECT_GT(player->Duration(), 0);
@@ -161,8 +150,7 @@ TEST_F(MpvSessionTest, HiddenPlayerOnlyReadsLengthsUntilShownOrPlayed)
     EXPECT_TRUE(PlaysFrom(0));
 }
 
-TEST_F(MpvSessionTest, EmptyNameClosesTheFile)
-{
+TEST_F(MpvSessionTest, EmptyNameClosesTheFile) {
     player->SetFileName(Recording());
     player->SetFileName("");
     EXPECT_EQ(player->Duration(), 0);
@@ -173,8 +161,7 @@ TEST_F(MpvSessionTest, EmptyNameClosesTheFile)
     EXPECT_TRUE(positions.empty());
 }
 
-TEST_F(MpvSessionTest, BadInputsOpenNothingAndTheNextFileStillPlays)
-{
+TEST_F(MpvSessionTest, BadInputsOpenNothingAndTheNextFileStillPlays) {
     const std::string whole = test::TestMedia::Read(Recording());
     const std::string folder = Media().PathOf("12110940.ASF");
     std::filesystem::create_directory(folder);
@@ -201,8 +188,7 @@ TEST_F(MpvSessionTest, BadInputsOpenNothingAndTheNextFileStillPlays)
     }
 }
 
-TEST_F(MpvSessionTest, FileThatVanishesWhileOpenDoesNotStopTheNextOne)
-{
+TEST_F(MpvSessionTest, FileThatVanishesWhileOpenDoesNotStopTheNextOne) {
     for (const bool visible : {true, false}) {
         SCOPED_TRACE(visible ? "visible" : "hidden");
         const std::string copy = Media().PathOf("12110950.ASF");
@@ -227,8 +213,7 @@ TEST_F(MpvSessionTest, FileThatVanishesWhileOpenDoesNotStopTheNextOne)
 } // namespace
 } // namespace vireo
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication app(argc, argv);
     return RUN_ALL_TESTS();

@@ -15,14 +15,12 @@
 namespace vireo {
 namespace {
 
-test::TestMedia& Media()
-{
+test::TestMedia& Media() {
     static test::TestMedia media;
     return media;
 }
 
-bool RunUntil(const std::function<bool()>& done, int ms)
-{
+bool RunUntil(const std::function<bool()>& done, int ms) {
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < ms)
@@ -30,18 +28,15 @@ bool RunUntil(const std::function<bool()>& done, int ms)
     return done();
 }
 
-bool IsRed(QRgb pixel)
-{
+bool IsRed(QRgb pixel) {
     return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
 }
 
-bool IsBlack(QRgb pixel)
-{
+bool IsBlack(QRgb pixel) {
     return qRed(pixel) < 30 && qGreen(pixel) < 30 && qBlue(pixel) < 30;
 }
 
-TEST(MpvVideoWidget, ShowsTheFirstFrameScaledToFitWithItsAspectKept)
-{
+TEST(MpvVideoWidget, ShowsTheFirstFrameScaledToFitWithItsAspectKept) {
     const std::string red = Media().Make("12110930.ASF", "wmv2", "wmav2", 2, "color=c=red");
     ASSERT_FALSE(red.empty());
     MpvVideoWidget widget(MpvSession::Options{"libmpv", "null"}, nullptr);
@@ -66,8 +61,7 @@ TEST(MpvVideoWidget, ShowsTheFirstFrameScaledToFitWithItsAspectKept)
         << "no band below";
 }
 
-TEST(MpvVideoWidget, HiddenWidgetLoadsTheFileOnlyWhenShown)
-{
+TEST(MpvVideoWidget, HiddenWidgetLoadsTheFileOnlyWhenShown) {
     const std::string path = Media().Make("12110931.ASF", "msmpeg4v3", "wmav2", 2);
     ASSERT_FALSE(path.empty());
     MpvVideoWidget widget(MpvSession::Options{"libmpv", "null"}, nullptr);
@@ -89,8 +83,7 @@ TEST(MpvVideoWidget, HiddenWidgetLoadsTheFileOnlyWhenShown)
 } // namespace
 } // namespace vireo
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     // The window's web view needs shared contexts; the widget must work so.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

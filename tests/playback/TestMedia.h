@@ -13,15 +13,13 @@ namespace vireo::test {
 
 class TestMedia {
 public:
-    TestMedia()
-    {
+    TestMedia() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "vireo-media-XXXXXX").string();
         if (mkdtemp(pattern.data()) != nullptr)
             folder_ = pattern;
     }
-    ~TestMedia()
-    {
+    ~TestMedia() {
         std::error_code ignored;
         if (!folder_.empty())
             std::filesystem::remove_all(folder_, ignored);
@@ -37,8 +35,7 @@ public:
     // ("testsrc2", "color=c=red"). Returns the path, "" when ffmpeg failed.
     std::string Make(const std::string& name, const std::string& videoCodec,
                      const std::string& audioCodec, double seconds,
-                     const std::string& picture = "testsrc2") const
-    {
+                     const std::string& picture = "testsrc2") const {
         const std::string path = PathOf(name);
         std::ostringstream command;
         const char* join = picture.find('=') == std::string::npos ? "=" : ":";
@@ -54,15 +51,13 @@ public:
     }
 
     // A file holding exactly `bytes`.
-    std::string Write(const std::string& name, const std::string& bytes) const
-    {
+    std::string Write(const std::string& name, const std::string& bytes) const {
         const std::string path = PathOf(name);
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
 
-    static std::string Read(const std::string& path)
-    {
+    static std::string Read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         std::ostringstream bytes;
         bytes << in.rdbuf();
