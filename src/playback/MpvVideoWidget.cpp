@@ -35,6 +35,10 @@ MpvVideoWidget::MpvVideoWidget(const MpvSession::Options& options, QWidget* pare
 MpvVideoWidget::~MpvVideoWidget() {
     // The render context goes before the engine (session_ is destroyed after
     // this body), or libmpv crashes on shutdown.
+    // QOpenGLWidget's own destructor destroys the GL context after this body,
+    // when the session is gone already: the context's farewell must not
+    // reach us then.
+    QObject::disconnect(contextGone_);
     makeCurrent();
     FreeRenderContext();
     doneCurrent();
@@ -60,7 +64,7 @@ void MpvVideoWidget::initializeGL() {
     mpv_render_context_set_update_callback(render_, &MpvVideoWidget::OnFrameReady, this);
     // Moving the widget to another window replaces its GL context; the
     // render context must go with the old one and is made anew next time.
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] {
+    contextGone_ = connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, [this] {
         makeCurrent();
         FreeRenderContext();
         doneCurrent();

@@ -59,6 +59,7 @@ private:
     MpvSession session_;
     mpv_render_context* render_ = nullptr;
     bool shown_ = false;
+    QMetaObject::Connection contextGone_;
 };
 
 } // namespace vireo
