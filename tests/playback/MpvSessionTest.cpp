@@ -108,6 +108,31 @@ TEST_F(MpvSessionTest, SeekWhilePausedMovesThePositionAndReportsItLater) {
     EXPECT_LT(positions.front(), 2.5);
 }
 
+TEST_F(MpvSessionTest, SeekWhilePlayingReportsTheTargetAndGoesOnFromThere) {
+    player->SetFileName(Recording());
+    player->Play();
+    ASSERT_TRUE(RunUntil([&] { return !positions.empty() && positions.back() > 0.4; }, 3000));
+    positions.clear();
+    player->Seek(2.0);
+    ASSERT_TRUE(RunUntil([&] { return positions.size() >= 3; }, 2000));
+    EXPECT_DOUBLE_EQ(positions.front(), 2.0);
+    for (const double position : positions)
+        EXPECT_GE(position, 2.0) << "a report from before the seek";
+}
+
+// Reports of a file still in the engine's queue must not reach the window
+// after it opened another one.
+TEST_F(MpvSessionTest, OpeningAnotherFileEndsTheReportsOfThePreviousOne) {
+    player->SetFileName(Recording());
+    player->Play();
+    ASSERT_TRUE(RunUntil([&] { return !positions.empty() && positions.back() > 0.5; }, 3000));
+    player->SetFileName(Recording());
+    const std::size_t reports = positions.size();
+    RunFor(500);
+    EXPECT_EQ(positions.size(), reports);
+    EXPECT_EQ(ends, 0);
+}
+
 TEST_F(MpvSessionTest, TheEndIsSignalledNearTheEndAndPlayStartsOver) {
     player->SetFileName(Recording());
     player->Seek(kLength - 1);
