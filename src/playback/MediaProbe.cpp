@@ -1,0 +1,146 @@
+#include "playback/MediaProbe.h"
+
+extern "C" {
+#include <libavcodec/packet.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libavutil/log.h>
+}
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+namespace vireo {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// FFmpeg polls this during blocking reads; returning 1 aborts the read, so a
+// stalled medium cannot hold the UI thread longer than the deadline.
+int PastDeadline(void* opaque) {
+    const auto* deadline = static_cast<const Clock::time_point*>(opaque);
+    return Clock::now() > *deadline ? 1 : 0;
+}
+
+bool IsAudioOrVideo(const AVStream* stream) {
+    const AVMediaType type = stream->codecpar->codec_type;
+    return type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO;
+}
+
+// The container's own length when it states one, otherwise the longest audio
+// or video stream. FFmpeg-written ASF files state no overall length but carry
+// one per stream in the header; reading that avoids the costly stream probe.
+double KnownDuration(const AVFormatContext* ctx) {
+    if (ctx->duration != AV_NOPTS_VALUE && ctx->duration > 0)
+        return static_cast<double>(ctx->duration) / AV_TIME_BASE;
+    double longest = 0;
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+        const AVStream* stream = ctx->streams[i];
+        if (!IsAudioOrVideo(stream) || stream->duration == AV_NOPTS_VALUE || stream->duration <= 0)
+            continue;
+        const double seconds = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+        if (seconds > longest)
+            longest = seconds;
+    }
+    return longest;
+}
+
+bool HasAudioOrVideo(const AVFormatContext* ctx) {
+    for (unsigned i = 0; i < ctx->nb_streams; ++i)
+        if (IsAudioOrVideo(ctx->streams[i]))
+            return true;
+    return false;
+}
+
+// A recording cut short (power lost while the recorder wrote it) states no
+// length, but what is there still plays. Its length is where its last packet
+// ends: seek towards an impossibly late time, which lands on the last key
+// frame, and read on to the end of the file.
+double LengthOfWhatIsThere(AVFormatContext* ctx) {
+    constexpr int kMaxPackets = 20000;
+    if (av_seek_frame(ctx, -1, std::numeric_limits<std::int64_t>::max() / 4, AVSEEK_FLAG_BACKWARD) <
+        0)
+        return 0;
+    AVPacket* packet = av_packet_alloc();
+    if (packet == nullptr)
+        return 0;
+    double end = 0;
+    for (int i = 0; i < kMaxPackets && av_read_frame(ctx, packet) >= 0; ++i) {
+        const AVStream* stream = ctx->streams[packet->stream_index];
+        if (IsAudioOrVideo(stream) && packet->pts != AV_NOPTS_VALUE) {
+            const double packetEnd =
+                static_cast<double>(packet->pts + std::max<std::int64_t>(packet->duration, 0)) *
+                av_q2d(stream->time_base);
+            end = std::max(end, packetEnd);
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    const double start = ctx->start_time == AV_NOPTS_VALUE
+                             ? 0.0
+                             : static_cast<double>(ctx->start_time) / AV_TIME_BASE;
+    return end - std::max(start, 0.0);
+}
+
+struct InputCloser {
+    AVFormatContext* ctx;
+    ~InputCloser() { avformat_close_input(&ctx); }
+};
+
+} // namespace
+
+double MediaProbe::DurationSeconds(const std::string& path, int timeoutMs) {
+    try {
+        // Only regular files: a FIFO or device would block, a folder cannot
+        // play, and a path that looks like a URL must never reach the network.
+        std::error_code error;
+        if (path.empty() || !std::filesystem::is_regular_file(path, error))
+            return 0;
+        const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+        if (error)
+            return 0;
+        const std::string url = "file:" + absolute.string();
+
+        // Damaged files are expected here (half-written recordings); FFmpeg's
+        // complaints about them would only flood the terminal.
+        static const bool quiet = [] {
+            av_log_set_level(AV_LOG_FATAL);
+            return true;
+        }();
+        (void)quiet;
+
+        AVFormatContext* ctx = avformat_alloc_context();
+        if (ctx == nullptr)
+            return 0;
+        Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        ctx->interrupt_callback.callback = PastDeadline;
+        ctx->interrupt_callback.opaque = &deadline;
+
+        AVDictionary* options = nullptr;
+        av_dict_set(&options, "protocol_whitelist", "file", 0);
+        const int opened = avformat_open_input(&ctx, url.c_str(), nullptr, &options);
+        av_dict_free(&options);
+        if (opened < 0)
+            return 0; // avformat_open_input has freed ctx
+        InputCloser closer{ctx};
+
+        double seconds = KnownDuration(ctx);
+        if (seconds <= 0 && avformat_find_stream_info(ctx, nullptr) >= 0)
+            seconds = KnownDuration(ctx);
+        if (seconds <= 0 && HasAudioOrVideo(ctx))
+            seconds = LengthOfWhatIsThere(ctx);
+        if (!HasAudioOrVideo(ctx) || !std::isfinite(seconds) || seconds <= 0)
+            return 0;
+        return seconds;
+    } catch (...) {
+        return 0;
+    }
+}
+
+} // namespace vireo

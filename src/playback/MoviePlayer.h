@@ -1,0 +1,89 @@
+#pragma once
+// The movie player as the rest of Vireo sees it: open a recording by path,
+// learn its length, play, pause, stop, seek, and hear back where the playback
+// is and when it reached the end. The window, the recording list and the
+// playback controls talk only to this interface, so their tests run against
+// FakeMoviePlayer and never need a display or a media engine.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace vireo {
+
+class MoviePlayer {
+public:
+    // position: seconds from the start of the file; text: the same position
+    // as "mm:ss", for display only (nobody has to read it).
+    using PositionChangedHandler = std::function<void(double position, const std::string& text)>;
+    using PlaybackEndedHandler = std::function<void()>;
+
+    MoviePlayer() = default;
+    MoviePlayer(const MoviePlayer&) = delete;
+    MoviePlayer& operator=(const MoviePlayer&) = delete;
+    virtual ~MoviePlayer() = default;
+
+    // A full path opens that file at once, so Duration() is valid on the
+    // next line; "" closes the open file. Opening never starts playback.
+    virtual void SetFileName(const std::string& path) = 0;
+    virtual std::string FileName() const = 0;
+
+    // Length of the open file in seconds; above 0 exactly when it opened.
+    virtual double Duration() const = 0;
+
+    // Starts playback, or resumes it from the paused position. After the end
+    // was reached, starts again from the beginning.
+    virtual void Play() = 0;
+    // Halts playback and keeps the position.
+    virtual void Pause() = 0;
+    // Ends playback: halts and rewinds to the start, without a position
+    // report (the caller resets its own read-out).
+    virtual void Stop() = 0;
+    // Moves to that many seconds from the start (clamped to the file), while
+    // playing or paused; one PositionChanged with the new position follows.
+    virtual void Seek(double seconds) = 0;
+
+    // Shows or hides the video area. While it is hidden, SetFileName only
+    // reads the file's length; the media engine loads the file once the
+    // area is shown or Play/Seek is called.
+    virtual void SetVideoVisible(bool visible) = 0;
+    virtual bool VideoVisible() const = 0;
+
+    // The numbered settings the window writes (16-bit integers; Booleans as
+    // -1/0). They are recorded and can be read back; none of them changes
+    // how this player behaves.
+    virtual void SetSetting(int id, int value) { settings_[id] = value; }
+    std::optional<int> Setting(int id) const {
+        const auto it = settings_.find(id);
+        return it == settings_.end() ? std::nullopt : std::optional<int>(it->second);
+    }
+
+    // Events. Implementations deliver them on the UI thread, in order, and
+    // never from inside one of the calls above: a call only queues them.
+    void SetPositionChangedHandler(PositionChangedHandler handler) {
+        onPositionChanged_ = std::move(handler);
+    }
+    void SetPlaybackEndedHandler(PlaybackEndedHandler handler) {
+        onPlaybackEnded_ = std::move(handler);
+    }
+
+protected:
+    // Copies the handler first: a handler may replace itself while it runs.
+    void RaisePositionChanged(double position, const std::string& text) const {
+        if (auto handler = onPositionChanged_)
+            handler(position, text);
+    }
+    void RaisePlaybackEnded() const {
+        if (auto handler = onPlaybackEnded_)
+            handler();
+    }
+
+private:
+    std::map<int, int> settings_;
+    PositionChangedHandler onPositionChanged_;
+    PlaybackEndedHandler onPlaybackEnded_;
+};
+
+} // namespace vireo

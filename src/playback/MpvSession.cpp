@@ -1,0 +1,380 @@
+#include "playback/MpvSession.h"
+
+#include "playback/MediaProbe.h"
+
+#include <mpv/client.h>
+
+#include <QMetaObject>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+namespace vireo {
+
+namespace {
+
+enum ObservedProperty : std::uint64_t { kTimePos = 1, kEofReached = 2 };
+
+// Several reports a second are plenty for a read-out that changes once a
+// second, and keep the window's per-report work (chart, slider) cheap.
+constexpr qint64 kReportIntervalMs = 100;
+
+// Events are drained in slices so a flood cannot starve the window.
+constexpr int kMaxEventsPerDrain = 1000;
+
+std::string TwoDigits(long long value) {
+    return (value < 10 ? "0" : "") + std::to_string(value);
+}
+
+std::string PositionText(double seconds) {
+    const long long whole = seconds > 0 ? static_cast<long long>(std::floor(seconds)) : 0;
+    return TwoDigits(whole / 60) + ":" + TwoDigits(whole % 60);
+}
+
+// Locale-free number text for engine commands.
+std::string NumberArgument(double value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+// The engine gets absolute paths: a relative name could start with "-" or
+// look like "proto://", and it must never leave the local disk.
+std::string EnginePath(const std::string& path) {
+    std::error_code error;
+    const auto absolute = std::filesystem::absolute(path, error);
+    return error ? std::string() : absolute.string();
+}
+
+} // namespace
+
+MpvSession::MpvSession(const Options& options, QObject* parent) : QObject(parent) {
+    std::setlocale(LC_NUMERIC, "C");
+    mpv_ = mpv_create();
+    if (mpv_ == nullptr) {
+        qWarning("vireo: the media engine could not be created; videos will not play");
+        return;
+    }
+    const auto set = [this](const char* name, const std::string& value) {
+        mpv_set_option_string(mpv_, name, value.c_str());
+    };
+    // A private, quiet engine: no user configuration, scripts, key bindings,
+    // on-screen display or network helpers.
+    set("config", "no");
+    set("terminal", "no");
+    set("load-scripts", "no");
+    set("ytdl", "no");
+    set("input-default-bindings", "no");
+    set("input-vo-keyboard", "no");
+    set("osc", "no");
+    set("osd-level", "0");
+    set("sub-auto", "no");
+    set("audio-file-auto", "no");
+    set("stop-screensaver", "no");
+    set("hwdec", "no");
+    set("gpu-hwdec-interop", "no"); // no probing of GPU decoders that are never used
+    // Stay alive without a file; keep the last frame at the end so the end is
+    // seen (eof-reached) instead of the file being closed.
+    set("idle", "yes");
+    set("keep-open", "yes");
+    // Seeks land on the asked time, not the nearest key frame.
+    set("hr-seek", "yes");
+    set("keepaspect", "yes");
+    set("vo", options.videoOutput);
+    set("ao", options.audioOutput);
+    set("audio-fallback-to-null", "yes");
+    set("pause", "yes");
+    if (mpv_initialize(mpv_) < 0) {
+        qWarning("vireo: the media engine could not start; videos will not play");
+        mpv_terminate_destroy(mpv_);
+        mpv_ = nullptr;
+        return;
+    }
+    mpv_observe_property(mpv_, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(mpv_, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
+    mpv_set_wakeup_callback(mpv_, &MpvSession::OnEngineWakeup, this);
+}
+
+MpvSession::~MpvSession() {
+    if (mpv_ == nullptr)
+        return;
+    // After this returns the engine thread no longer calls into us.
+    mpv_set_wakeup_callback(mpv_, nullptr, nullptr);
+    mpv_terminate_destroy(mpv_);
+}
+
+// --- calls from the window -------------------------------------------------
+
+void MpvSession::SetFileName(const std::string& path) {
+    fileName_ = path;
+    duration_ = path.empty() ? 0.0 : MediaProbe::DurationSeconds(path);
+    playing_ = false;
+    ended_ = false;
+    pendingSeek_.reset();
+    seekInFlight_ = false;
+    lastPosition_ = 0;
+    // Reports still queued belong to the previous file.
+    queue_.clear();
+    // "loadfile replace" drops the previous file; otherwise close it, so a
+    // hidden player opening a folder's files one by one leaves the engine idle.
+    if (!(duration_ > 0 && visible_ && LoadIntoEngine()))
+        UnloadFromEngine();
+}
+
+void MpvSession::Play() {
+    if (duration_ <= 0 || mpv_ == nullptr)
+        return;
+    playing_ = true;
+    sinceLastReport_.invalidate();
+    if (!engineHasFile_) {
+        LoadIntoEngine();
+        return;
+    }
+    if (ended_) {
+        ended_ = false;
+        if (fileReady_)
+            EngineSeek(0);
+    }
+    SetEnginePause(false);
+}
+
+void MpvSession::Pause() {
+    playing_ = false;
+    if (engineHasFile_)
+        SetEnginePause(true);
+}
+
+void MpvSession::Stop() {
+    playing_ = false;
+    ended_ = false;
+    pendingSeek_.reset();
+    lastPosition_ = 0;
+    if (!engineHasFile_)
+        return;
+    SetEnginePause(true);
+    if (fileReady_)
+        EngineSeek(0);
+}
+
+void MpvSession::Seek(double seconds) {
+    if (duration_ <= 0)
+        return;
+    const double target = std::isfinite(seconds) ? std::clamp(seconds, 0.0, duration_) : 0.0;
+    ended_ = false;
+    lastPosition_ = target;
+    if (engineHasFile_ && fileReady_)
+        EngineSeek(target);
+    else
+        pendingSeek_ = target;
+    // hr-seek lands exactly on the target, so the report need not wait for
+    // the engine; it is delivered later, never from inside this call.
+    QueuePosition(target);
+}
+
+void MpvSession::SetVideoVisible(bool visible) {
+    visible_ = visible;
+    if (visible_ && duration_ > 0 && !engineHasFile_)
+        LoadIntoEngine();
+}
+
+// --- the engine --------------------------------------------------------------
+
+bool MpvSession::LoadIntoEngine() {
+    if (mpv_ == nullptr || duration_ <= 0)
+        return false;
+    const std::string path = EnginePath(fileName_);
+    if (path.empty())
+        return false;
+    SetEnginePause(!playing_);
+    const char* command[] = {"loadfile", path.c_str(), "replace", nullptr};
+    if (mpv_command(mpv_, command) < 0)
+        return false;
+    // "replace" leaves the new file as the only playlist entry; its id marks
+    // the engine events that belong to it.
+    std::int64_t id = -1;
+    mpv_get_property(mpv_, "playlist/0/id", MPV_FORMAT_INT64, &id);
+    currentEntry_ = id;
+    engineHasFile_ = true;
+    fileReady_ = false;
+    seekInFlight_ = false;
+    return true;
+}
+
+void MpvSession::UnloadFromEngine() {
+    if (!engineHasFile_)
+        return;
+    engineHasFile_ = false;
+    fileReady_ = false;
+    currentEntry_ = -1;
+    if (mpv_ != nullptr) {
+        const char* command[] = {"stop", nullptr};
+        mpv_command(mpv_, command);
+    }
+}
+
+void MpvSession::SetEnginePause(bool pause) {
+    if (mpv_ == nullptr)
+        return;
+    int flag = pause ? 1 : 0;
+    mpv_set_property(mpv_, "pause", MPV_FORMAT_FLAG, &flag);
+}
+
+void MpvSession::EngineSeek(double seconds) {
+    if (mpv_ == nullptr)
+        return;
+    const std::string target = NumberArgument(seconds);
+    const char* command[] = {"seek", target.c_str(), "absolute+exact", nullptr};
+    if (mpv_command(mpv_, command) >= 0)
+        seekInFlight_ = true;
+}
+
+double MpvSession::EnginePosition(double fallback) const {
+    double position = fallback;
+    if (mpv_ == nullptr || mpv_get_property(mpv_, "time-pos", MPV_FORMAT_DOUBLE, &position) < 0)
+        return fallback;
+    return position;
+}
+
+bool MpvSession::IsCurrentFileReady() const {
+    return engineHasFile_ && fileReady_ && activeEntry_ == currentEntry_;
+}
+
+void MpvSession::OnEngineWakeup(void* self) {
+    // Called on an engine thread: only hand over to the UI thread, once per
+    // burst of events.
+    auto* session = static_cast<MpvSession*>(self);
+    if (!session->drainScheduled_.exchange(true))
+        QMetaObject::invokeMethod(
+            session, [session] { session->DrainEngineEvents(); }, Qt::QueuedConnection);
+}
+
+void MpvSession::DrainEngineEvents() {
+    drainScheduled_ = false;
+    if (mpv_ == nullptr)
+        return;
+    for (int i = 0; i < kMaxEventsPerDrain; ++i) {
+        const mpv_event* event = mpv_wait_event(mpv_, 0);
+        if (event == nullptr || event->event_id == MPV_EVENT_NONE)
+            break;
+        HandleEngineEvent(*event);
+        if (i + 1 == kMaxEventsPerDrain)
+            OnEngineWakeup(this); // more may be waiting: continue in a later turn
+    }
+    DeliverQueuedEvents();
+}
+
+void MpvSession::HandleEngineEvent(const mpv_event& event) {
+    switch (event.event_id) {
+    case MPV_EVENT_START_FILE:
+        activeEntry_ = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
+        fileReady_ = false;
+        break;
+    case MPV_EVENT_FILE_LOADED:
+        if (engineHasFile_ && activeEntry_ == currentEntry_) {
+            fileReady_ = true;
+            if (pendingSeek_) {
+                EngineSeek(*pendingSeek_);
+                pendingSeek_.reset();
+            }
+        }
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto* end = static_cast<const mpv_event_end_file*>(event.data);
+        // The open file could not be played after all (it vanished or is
+        // damaged past its header): forget the engine's copy; a later Play
+        // tries once more.
+        if (engineHasFile_ && end->playlist_entry_id == currentEntry_) {
+            engineHasFile_ = false;
+            fileReady_ = false;
+            playing_ = false;
+        }
+        break;
+    }
+    case MPV_EVENT_PLAYBACK_RESTART:
+        if (IsCurrentFileReady())
+            seekInFlight_ = false;
+        break;
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        if (!IsCurrentFileReady())
+            break;
+        const auto* property = static_cast<const mpv_event_property*>(event.data);
+        if (event.reply_userdata == kTimePos && property->format == MPV_FORMAT_DOUBLE) {
+            const double position = *static_cast<const double*>(property->data);
+            if (!playing_ || seekInFlight_)
+                break;
+            lastPosition_ = position;
+            if (!sinceLastReport_.isValid() || sinceLastReport_.elapsed() >= kReportIntervalMs)
+                QueuePosition(position);
+        } else if (event.reply_userdata == kEofReached && property->format == MPV_FORMAT_FLAG) {
+            const bool atEnd = *static_cast<const int*>(property->data) != 0;
+            if (atEnd && !ended_) {
+                // The last report shows the end, so the window's end handler
+                // sees a position near the end.
+                ended_ = true;
+                playing_ = false;
+                QueuePosition(EnginePosition(lastPosition_));
+                QueueEnded();
+            } else if (!atEnd) {
+                ended_ = false;
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// --- events to the window ----------------------------------------------------
+
+void MpvSession::QueuePosition(double position) {
+    sinceLastReport_.start();
+    queue_.push_back(Event{false, position});
+    ScheduleDelivery();
+}
+
+void MpvSession::QueueEnded() {
+    queue_.push_back(Event{true, 0});
+    ScheduleDelivery();
+}
+
+void MpvSession::ScheduleDelivery() {
+    if (deliveryScheduled_)
+        return;
+    deliveryScheduled_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            deliveryScheduled_ = false;
+            DeliverQueuedEvents();
+        },
+        Qt::QueuedConnection);
+}
+
+void MpvSession::DeliverQueuedEvents() {
+    // One at a time from the front: a handler may let pending window events
+    // run, which delivers the next ones in order, or open another file, which
+    // empties the queue.
+    while (!queue_.empty()) {
+        const Event event = queue_.front();
+        queue_.pop_front();
+        try {
+            if (event.ended)
+                RaisePlaybackEnded();
+            else
+                RaisePositionChanged(event.position, PositionText(event.position));
+        } catch (const std::exception& error) {
+            qWarning("vireo: a player event handler failed: %s", error.what());
+        } catch (...) {
+            qWarning("vireo: a player event handler failed");
+        }
+    }
+}
+
+} // namespace vireo

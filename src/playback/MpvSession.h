@@ -1,0 +1,107 @@
+#pragma once
+// The media engine of the video player: one libmpv instance that plays the
+// open file, plus the bookkeeping that turns its asynchronous events into the
+// player's two events. Lengths come from MediaProbe, so opening a file only to
+// learn its length never touches the engine. MpvVideoWidget draws its
+// pictures; tests use it alone with the "null" outputs, without a display.
+
+#include "playback/MoviePlayer.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+struct mpv_handle;
+struct mpv_event;
+
+namespace vireo {
+
+class MpvSession : public QObject, public MoviePlayer {
+    Q_OBJECT
+public:
+    struct Options {
+        // "libmpv" renders through MpvVideoWidget; "null" decodes and drops.
+        std::string videoOutput = "libmpv";
+        // "auto" plays sound on the default device (falling back to none when
+        // there is no device); "null" for tests.
+        std::string audioOutput = "auto";
+    };
+
+    // Sets LC_NUMERIC to "C" for the process: libmpv refuses to start under
+    // any other numeric locale. Vireo reads the user's decimal separator from
+    // the environment, so nothing else depends on it.
+    explicit MpvSession(const Options& options, QObject* parent = nullptr);
+    ~MpvSession() override;
+
+    void SetFileName(const std::string& path) override;
+    std::string FileName() const override { return fileName_; }
+    double Duration() const override { return duration_; }
+    void Play() override;
+    void Pause() override;
+    void Stop() override;
+    void Seek(double seconds) override;
+    // Here "visible" means "pictures can be shown": only then does opening a
+    // file hand it to the engine. The widget passes its visibility and
+    // whether its render context exists.
+    void SetVideoVisible(bool visible) override;
+    bool VideoVisible() const override { return visible_; }
+
+    // The libmpv instance for the widget's render context; nullptr when the
+    // engine could not start (the session then still reports lengths).
+    mpv_handle* Handle() const { return mpv_; }
+    // Whether the open file has been handed to the engine.
+    bool EngineHasFile() const { return engineHasFile_; }
+
+private:
+    struct Event {
+        bool ended = false;
+        double position = 0;
+    };
+
+    static void OnEngineWakeup(void* self);
+    void DrainEngineEvents();
+    void HandleEngineEvent(const mpv_event& event);
+    bool IsCurrentFileReady() const;
+
+    bool LoadIntoEngine();
+    void UnloadFromEngine();
+    void SetEnginePause(bool pause);
+    void EngineSeek(double seconds);
+    double EnginePosition(double fallback) const;
+
+    void QueuePosition(double position);
+    void QueueEnded();
+    void ScheduleDelivery();
+    void DeliverQueuedEvents();
+
+    mpv_handle* mpv_ = nullptr;
+    std::atomic<bool> drainScheduled_{false};
+    bool deliveryScheduled_ = false;
+    std::deque<Event> queue_;
+
+    std::string fileName_;
+    double duration_ = 0;
+    bool visible_ = true;
+
+    // What the caller asked for, as opposed to what the engine reports.
+    bool playing_ = false;
+    std::optional<double> pendingSeek_; // applied once the engine has loaded the file
+
+    // Engine side. Playlist entry ids tell events of the open file from late
+    // events of the file before it.
+    bool engineHasFile_ = false;
+    bool fileReady_ = false;
+    std::int64_t currentEntry_ = -1;
+    std::int64_t activeEntry_ = -2;
+    bool seekInFlight_ = false; // time reports before the seek lands are stale
+    bool ended_ = false;
+    double lastPosition_ = 0;
+    QElapsedTimer sinceLastReport_;
+};
+
+} // namespace vireo

@@ -1,0 +1,98 @@
+#include "playback/MediaProbe.h"
+
+#include "TestMedia.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace vireo {
+namespace {
+
+constexpr double kFrame = 1.0 / 25;
+// ffmpeg's wmav2 encoder primes 2048 samples, and its ASF muxer counts them
+// into the file's length; players show that length too.
+constexpr double kWmaPriming = 2048.0 / 44100;
+
+test::TestMedia& Media() {
+    static test::TestMedia media;
+    return media;
+}
+
+struct Recording {
+    const char* name;
+    const char* videoCodec;
+    const char* audioCodec;
+    double seconds;
+};
+
+class MediaProbeLength : public ::testing::TestWithParam<Recording> {};
+
+TEST_P(MediaProbeLength, IsTheRecordedLengthWithinOneFrame) {
+    const Recording& recording = GetParam();
+    const std::string path =
+        Media().Make(recording.name, recording.videoCodec, recording.audioCodec, recording.seconds);
+    ASSERT_FALSE(path.empty()) << "ffmpeg could not make " << recording.name;
+    const double allowed = kFrame + (*recording.audioCodec != '\0' ? kWmaPriming : 0.0);
+    EXPECT_NEAR(MediaProbe::DurationSeconds(path), recording.seconds, allowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, MediaProbeLength,
+                         ::testing::Values(Recording{"12110930.ASF", "wmv2", "wmav2", 3},
+                                           Recording{"12110931.ASF", "msmpeg4v3", "wmav2", 3},
+                                           Recording{"12110932.ASF", "mpeg4", "wmav2", 3},
+                                           Recording{"12110933.ASF", "wmv2", "", 7.4}));
+
+TEST(MediaProbe, UnreadableInputsHaveNoLengthAndReturnPromptly) {
+    const std::string whole = Media().Make("whole.ASF", "wmv2", "wmav2", 3);
+    ASSERT_FALSE(whole.empty());
+    const std::string bytes = test::TestMedia::Read(whole);
+    ASSERT_GT(bytes.size(), 4000u);
+
+    const std::string folder = Media().PathOf("12110934.ASF");
+    std::filesystem::create_directory(folder);
+    const std::string fifo = Media().PathOf("12110935.ASF");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0); // opening it for reading would block forever
+
+    const std::string inputs[] = {
+        Media().Write("empty.ASF", ""),
+        Media().Write("text.ASF",
+                      "$GPRMC,093000.000,A,2503.5390,N,12138.7970,E,0.00,0.00,111212,,,A*6B\n"),
+        Media().PathOf("missing.ASF"),
+        folder,
+        fifo,
+        "http://127.0.0.1:9/12110936.ASF",
+        "",
+    };
+    for (const std::string& input : inputs) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(MediaProbe::DurationSeconds(input), 0.0) << input;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << input;
+    }
+}
+
+// A recording cut short (power lost while writing) has the length of what is
+// there; a cut inside the header may leave nothing to open.
+TEST(MediaProbe, TruncatedRecordingHasTheLengthOfWhatIsThere) {
+    const std::string whole = Media().Make("long.ASF", "wmv2", "wmav2", 6);
+    ASSERT_FALSE(whole.empty());
+    const std::string bytes = test::TestMedia::Read(whole);
+    for (const std::size_t size : {std::size_t{1500}, std::size_t{3000}, bytes.size() / 2}) {
+        const std::string cut =
+            Media().Write("cut-" + std::to_string(size) + ".ASF", bytes.substr(0, size));
+        const double seconds = MediaProbe::DurationSeconds(cut);
+        EXPECT_TRUE(seconds == 0 || (seconds > 0 && seconds <= 6 + kFrame + kWmaPriming))
+            << size << " bytes: " << seconds;
+    }
+    // Half the bytes hold about half the pictures.
+    const double half = MediaProbe::DurationSeconds(
+        Media().PathOf("cut-" + std::to_string(bytes.size() / 2) + ".ASF"));
+    EXPECT_GT(half, 1.5);
+    EXPECT_LT(half, 4.5);
+}
+
+} // namespace
+} // namespace vireo

@@ -1,0 +1,245 @@
+// The engine side of the video player, without a display: libmpv with the
+// "null" video and audio outputs, events through a QCoreApplication loop.
+#include "playback/MpvSession.h"
+
+#include "TestMedia.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vireo {
+namespace {
+
+constexpr double kLength = 3.0;
+
+test::TestMedia& Media() {
+    static test::TestMedia media;
+    return media;
+}
+
+const std::string& Recording() {
+    static const std::string path = Media().Make("12110930.ASF", "wmv2", "wmav2", kLength);
+    return path;
+}
+
+// Lets events run until `done` holds or `ms` have passed; returns `done()`.
+bool RunUntil(const std::function<bool()>& done, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+void RunFor(int ms) {
+    RunUntil([] { return false; }, ms);
+}
+
+class MpvSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(Recording().empty()) << "ffmpeg could not make the test recording";
+        player = std::make_unique<MpvSession>(MpvSession::Options{"null", "null"});
+        ASSERT_NE(player->Handle(), nullptr);
+        player->SetPositionChangedHandler(
+            [this](double position, const std::string&) { positions.push_back(position); });
+        player->SetPlaybackEndedHandler([this] {
+            ++ends;
+            positionAtEnd = positions.empty() ? -1 : positions.back();
+        });
+    }
+
+    bool PlaysFrom(double from) {
+        positions.clear();
+        player->Play();
+        return RunUntil([&] { return positions.size() >= 3; }, 3000) &&
+               positions.front() >= from - 0.05;
+    }
+
+    std::unique_ptr<MpvSession> player;
+    std::vector<double> positions;
+    int ends = 0;
+    double positionAtEnd = -1;
+};
+
+TEST_F(MpvSessionTest, PlayReportsRisingPositionsSeveralTimesASecond) {
+    player->SetFileName(Recording());
+    EXPECT_NEAR(player->Duration(), kLength, 0.1);
+    player->Play();
+    RunFor(1200);
+    ASSERT_GE(positions.size(), 5u);
+    for (std::size_t i = 1; i < positions.size(); ++i)
+        EXPECT_GT(positions[i], positions[i - 1]);
+    EXPECT_GT(positions.back(), 0.5);
+    EXPECT_LT(positions.back(), 1.5);
+}
+
+TEST_F(MpvSessionTest, PauseHoldsThePositionAndPlayResumesThere) {
+    player->SetFileName(Recording());
+    player->Play();
+    ASSERT_TRUE(RunUntil([&] { return !positions.empty() && positions.back() > 0.6; }, 3000));
+    player->Pause();
+    RunFor(100);
+    const double held = positions.back();
+    const std::size_t reports = positions.size();
+    RunFor(600);
+    EXPECT_EQ(positions.size(), reports) << "reports while paused";
+    EXPECT_TRUE(PlaysFrom(held));
+    EXPECT_LT(positions.front(), held + 0.5);
+}
+
+TEST_F(MpvSessionTest, SeekWhilePausedMovesThePositionAndReportsItLater) {
+    player->SetFileName(Recording());
+    RunFor(200);
+    player->Seek(2.0);
+    EXPECT_TRUE(positions.empty()) << "reported from inside Seek";
+    ASSERT_TRUE(RunUntil([&] { return !positions.empty(); }, 1000));
+    EXPECT_DOUBLE_EQ(positions.front(), 2.0);
+    RunFor(300);
+    EXPECT_EQ(positions.size(), 1u) << "a paused player reports once per seek";
+    EXPECT_TRUE(PlaysFrom(2.0));
+    EXPECT_LT(positions.front(), 2.5);
+}
+
+TEST_F(MpvSessionTest, SeekWhilePlayingReportsTheTargetAndGoesOnFromThere) {
+    player->SetFileName(Recording());
+    player->Play();
+    ASSERT_TRUE(RunUntil([&] { return !positions.empty() && positions.back() > 0.4; }, 3000));
+    positions.clear();
+    player->Seek(2.0);
+    ASSERT_TRUE(RunUntil([&] { return positions.size() >= 3; }, 2000));
+    EXPECT_DOUBLE_EQ(positions.front(), 2.0);
+    for (const double position : positions)
+        EXPECT_GE(position, 2.0) << "a report from before the seek";
+}
+
+// Reports of a file still in the engine's queue must not reach the window
+// after it opened another one.
+TEST_F(MpvSessionTest, OpeningAnotherFileEndsTheReportsOfThePreviousOne) {
+    player->SetFileName(Recording());
+    player->Play();
+    ASSERT_TRUE(RunUntil([&] { return !positions.empty() && positions.back() > 0.5; }, 3000));
+    player->SetFileName(Recording());
+    const std::size_t reports = positions.size();
+    RunFor(500);
+    EXPECT_EQ(positions.size(), reports);
+    EXPECT_EQ(ends, 0);
+}
+
+TEST_F(MpvSessionTest, TheEndIsSignalledNearTheEndAndPlayStartsOver) {
+    player->SetFileName(Recording());
+    player->Seek(kLength - 1);
+    player->Play();
+    ASSERT_TRUE(RunUntil([&] { return ends > 0; }, 4000));
+    EXPECT_EQ(ends, 1);
+    EXPECT_GT(positionAtEnd, kLength - 0.3);
+    RunFor(300);
+    EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(PlaysFrom(0));
+    EXPECT_LT(positions.front(), 0.5);
+}
+
+TEST_F(MpvSessionTest, StopRewindsWithoutAReport) {
+    player->SetFileName(Recording());
+    player->Play();
+    ASSERT_TRUE(RunUntil([&] { return !positions.empty() && positions.back() > 0.8; }, 3000));
+    player->Stop();
+    RunFor(100);
+    const std::size_t reports = positions.size();
+    RunFor(400);
+    EXPECT_EQ(positions.size(), reports);
+    EXPECT_TRUE(PlaysFrom(0));
+    EXPECT_LT(positions.front(), 0.5);
+}
+
+// The recording list opens every file of a folder with the video hidden, only
+// to read its length: that must not load anything into the engine.
+TEST_F(MpvSessionTest, HiddenPlayerOnlyReadsLengthsUntilShownOrPlayed) {
+    player->SetVideoVisible(false);
+    player->SetFileName(Recording());
+    EXPECT_GT(player->Duration(), 0);
+    EXPECT_FALSE(player->EngineHasFile());
+    player->SetVideoVisible(true);
+    EXPECT_TRUE(player->EngineHasFile());
+
+    player->SetVideoVisible(false);
+    player->SetFileName(Recording());
+    EXPECT_FALSE(player->EngineHasFile());
+    EXPECT_TRUE(PlaysFrom(0));
+}
+
+TEST_F(MpvSessionTest, EmptyNameClosesTheFile) {
+    player->SetFileName(Recording());
+    player->SetFileName("");
+    EXPECT_EQ(player->Duration(), 0);
+    EXPECT_FALSE(player->EngineHasFile());
+    player->Play();
+    player->Seek(1);
+    RunFor(300);
+    EXPECT_TRUE(positions.empty());
+}
+
+TEST_F(MpvSessionTest, BadInputsOpenNothingAndTheNextFileStillPlays) {
+    const std::string whole = test::TestMedia::Read(Recording());
+    const std::string folder = Media().PathOf("12110940.ASF");
+    std::filesystem::create_directory(folder);
+    const std::string inputs[] = {
+        Media().Write("12110941.ASF", ""),
+        Media().Write("12110942.ASF", "not a video\r\n"),
+        Media().Write("12110943.ASF", whole.substr(0, whole.size() / 3)),
+        Media().PathOf("12110944.ASF"),
+        folder,
+    };
+    for (const std::string& input : inputs) {
+        SCOPED_TRACE(input);
+        player->SetFileName(input);
+        const double length = player->Duration();
+        EXPECT_TRUE(length == 0 || length <= kLength + 0.1) << length;
+        player->Play();
+        player->Seek(1);
+        player->Pause();
+        player->Stop();
+        RunFor(200);
+        player->SetFileName(Recording());
+        EXPECT_GT(player->Duration(), 0);
+        EXPECT_TRUE(PlaysFrom(0));
+    }
+}
+
+TEST_F(MpvSessionTest, FileThatVanishesWhileOpenDoesNotStopTheNextOne) {
+    for (const bool visible : {true, false}) {
+        SCOPED_TRACE(visible ? "visible" : "hidden");
+        const std::string copy = Media().PathOf("12110950.ASF");
+        std::filesystem::copy_file(Recording(), copy,
+                                   std::filesystem::copy_options::overwrite_existing);
+        player->SetVideoVisible(visible);
+        player->SetFileName(copy);
+        EXPECT_GT(player->Duration(), 0);
+        RunFor(200);
+        std::filesystem::remove(copy);
+        player->Play();
+        RunFor(500);
+        player->Seek(2);
+        RunFor(200);
+
+        player->SetVideoVisible(true);
+        player->SetFileName(Recording());
+        EXPECT_TRUE(PlaysFrom(0));
+    }
+}
+
+} // namespace
+} // namespace vireo
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    QCoreApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
