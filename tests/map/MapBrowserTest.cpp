@@ -8,6 +8,9 @@
 #include "map/PageFile.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -101,9 +104,14 @@ protected:
             if (!MarkerBox(img).isEmpty())
                 break;
         }
+        SaveShot(img);
+        return img;
+    }
+
+    // VIREO_MAP_SHOT=file.png keeps the last picture for a look by eye.
+    static void SaveShot(const QImage& img) {
         if (const QByteArray shot = qgetenv("VIREO_MAP_SHOT"); !shot.isEmpty())
             img.save(QString::fromLocal8Bit(shot));
-        return img;
     }
 
     static QVariant RunScript(MapBrowser& view, const QString& code) {
@@ -221,6 +229,98 @@ TEST_F(MapBrowserTest, OfflineMapTakesCallsInAnyOrderWithoutThrowing) {
     EXPECT_EQ(RunScript(view, script).toString().toStdString(), "ok roadmap");
     QTest::qWait(200); // let the scheduled drawing run
     EXPECT_TRUE(view.ScriptErrors().isEmpty()) << view.ScriptErrors().join('\n').toStdString();
+}
+
+// A raster tile server on loopback: tiles in two colours like a chessboard,
+// so the test can tell where the map put each one.
+class TileServer {
+public:
+    static QColor Colour(int x, int y) {
+        return (x + y) % 2 == 0 ? QColor(120, 200, 120) : QColor(120, 120, 200);
+    }
+    TileServer() {
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    Answer(socket);
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket,
+                                 &QObject::deleteLater);
+            }
+        });
+    }
+    bool Listen() { return server_.listen(QHostAddress::LocalHost); }
+    QString Template() const {
+        return QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(server_.serverPort());
+    }
+    QStringList paths;
+
+private:
+    void Answer(QTcpSocket* socket) {
+        const QByteArray request = socket->readAll();
+        const QList<QByteArray> words = request.split(' ');
+        const QString path = words.size() > 1 ? QString::fromLatin1(words[1]) : QString();
+        paths << path;
+        const QStringList parts = path.split('/'); // "", z, x, "y.png"
+        QByteArray body;
+        if (parts.size() == 4) {
+            QImage tile(256, 256, QImage::Format_RGB32);
+            tile.fill(Colour(parts[2].toInt(), parts[3].section('.', 0, 0).toInt()));
+            QBuffer buffer(&body);
+            buffer.open(QIODevice::WriteOnly);
+            tile.save(&buffer, "PNG");
+        }
+        socket->write((body.isEmpty() ? "HTTP/1.1 404 Not Found\r\n" : "HTTP/1.1 200 OK\r\n") +
+                      QByteArray("Content-Type: image/png\r\nConnection: close\r\n") +
+                      "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+    QTcpServer server_;
+};
+
+TEST_F(MapBrowserTest, ConfiguredTilesLieUnderTheRouteAndNothingElseIsFetched) {
+    TileServer tiles;
+    ASSERT_TRUE(tiles.Listen());
+    MapBrowser view(tiles.Template(), nullptr);
+    view.resize(kViewW, kViewH);
+    view.show();
+    const double lat0 = 25.0, lon0 = 121.0;
+    const std::string route = "new google.maps.LatLng(24.999500,120.999000),\r\n"
+                              "new google.maps.LatLng(25.000000,121.000000)";
+    // Tiles arrive after the page has loaded; wait (bounded) for them.
+    QImage img = Show(view, route, "25.000000", "121.000000");
+    QElapsedTimer clock;
+    clock.start();
+    const QPointF origin = World(lat0, lon0) - QPointF(kViewW / 2.0, kViewH / 2.0);
+    const auto tileColourAt = [&](QPoint p) {
+        const QPointF w = origin + QPointF(p) + QPointF(0.5, 0.5);
+        return TileServer::Colour(static_cast<int>(std::floor(w.x() / 256)),
+                                  static_cast<int>(std::floor(w.y() / 256)));
+    };
+    const QPoint samples[] = {{5, 5}, {290, 5}, {5, 200}, {290, 270}, {200, 60}, {60, 120}};
+    const auto allTilesShown = [&] {
+        for (QPoint p : samples)
+            if (img.pixelColor(p) != tileColourAt(p))
+                return false;
+        return true;
+    };
+    while (!allTilesShown() && clock.elapsed() < 10000) {
+        QTest::qWait(50);
+        img = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    SaveShot(img);
+    for (QPoint p : samples)
+        EXPECT_EQ(img.pixelColor(p), tileColourAt(p)) << p.x() << "," << p.y();
+    const QPoint start = InView(24.9995, 120.999, lat0, lon0);
+    EXPECT_TRUE(RedNear(img, (start + QPoint(150, 140)) / 2)); // the route over the tiles
+    EXPECT_EQ(MarkerBox(img), QRect(150 - kMarkerW / 2, 140 - kMarkerH, kMarkerW, kMarkerH));
+    // With remote tiles allowed the blocker is what keeps the service's
+    // script out; the tile server saw nothing but tiles.
+    EXPECT_GE(view.RequestBlocker().BlockedCount(), 1);
+    ASSERT_FALSE(tiles.paths.isEmpty());
+    for (const QString& path : tiles.paths)
+        EXPECT_TRUE(path.startsWith(QLatin1String("/17/")) && path.endsWith(QLatin1String(".png")))
+            << path.toStdString();
 }
 
 TEST(MapRequestBlocker, LetsOnlyLocalSchemesAndTheConfiguredTileServerThrough) {
