@@ -170,7 +170,7 @@ TEST_F(MapBrowserTest, RouteAndMarkerAreDrawnWhereTheProjectionPutsThem) {
     EXPECT_EQ(view.RequestBlocker().BlockedCount(), 0);
 }
 
-TEST_F(MapBrowserTest, RewrittenPageMovesTheMapAndReloadKeepsIt) {
+TEST_F(MapBrowserTest, RewrittenPageMovesTheMapAlsoWhenRefreshedAtOnce) {
     MapBrowser view;
     view.resize(kViewW, kViewH);
     view.show();
@@ -184,18 +184,30 @@ TEST_F(MapBrowserTest, RewrittenPageMovesTheMapAndReloadKeepsIt) {
     EXPECT_TRUE(RedNear(img, (start + QPoint(150, 140)) / 2));
     EXPECT_EQ(MarkerBox(img), QRect(150 - kMarkerW / 2, 140 - kMarkerH, kMarkerW, kMarkerH));
 
-    QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+    // The loader's way: write the page (which navigates) and refresh at once.
+    // The view must end on the new page and never show white meanwhile.
+    const std::string longer = route + ",\r\nnew google.maps.LatLng(51.500300,-0.121500)";
+    MapPageWriter writer(text_, *file_, view, state_);
     QElapsedTimer clock;
     clock.start();
+    ASSERT_TRUE(writer.Print_googleMap(longer, "51.500300", "-0.121500"));
     view.Refresh2();
     EXPECT_TRUE(view.Busy());
-    ASSERT_TRUE(loaded.wait(20000));
+    int whiteFrames = 0;
+    while (view.Busy() && clock.elapsed() < 20000) {
+        const QImage frame = view.grab().toImage();
+        whiteFrames += frame.pixelColor(5, 5) == Qt::white ? 1 : 0;
+        QTest::qWait(2);
+    }
     const qint64 reloadMs = clock.elapsed();
+    ASSERT_FALSE(view.Busy());
+    EXPECT_EQ(whiteFrames, 0);
     img = GrabWhenMarkerShows(view);
-    EXPECT_TRUE(RedNear(img, (start + QPoint(150, 140)) / 2));
+    const QPoint previous = InView(51.5003, -0.1205, 51.5003, -0.1215);
+    EXPECT_TRUE(RedNear(img, (previous + QPoint(150, 140)) / 2));
     EXPECT_EQ(MarkerBox(img), QRect(150 - kMarkerW / 2, 140 - kMarkerH, kMarkerW, kMarkerH));
     EXPECT_TRUE(view.ScriptErrors().isEmpty()) << view.ScriptErrors().join('\n').toStdString();
-    std::printf("first page %lld ms, next page %lld ms, reload %lld ms\n",
+    std::printf("first page %lld ms, next page %lld ms, write + refresh %lld ms\n",
                 static_cast<long long>(firstMs), static_cast<long long>(nextMs),
                 static_cast<long long>(reloadMs));
 }
