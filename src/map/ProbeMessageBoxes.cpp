@@ -7,12 +7,12 @@ namespace vireo {
 
 ProbeMessageSink ProbeMessageBoxes(QWidget* parent) {
     return [window = QPointer<QWidget>(parent)](ProbeMessage kind, const std::string& text) {
-        const QString caption = QStringLiteral("Vireo");
-        const QString message = QString::fromStdString(text);
-        if (kind == ProbeMessage::CleanupFailed)
-            QMessageBox::warning(window, caption, message, QMessageBox::Ok);
-        else
-            QMessageBox::information(window, caption, message, QMessageBox::Ok);
+        // The start-up message has no icon, the clean-up warning the warning icon.
+        QMessageBox box(kind == ProbeMessage::CleanupFailed ? QMessageBox::Warning
+                                                            : QMessageBox::NoIcon,
+                        QStringLiteral("Vireo"), QString::fromStdString(text), QMessageBox::Ok,
+                        window);
+        box.exec();
     };
 }
 
