@@ -16,7 +16,9 @@
 #endif
 
 // Resources of a static library are registered by hand (outside any namespace).
-static void InitMapResources() { Q_INIT_RESOURCE(MapResources); }
+static void InitMapResources() {
+    Q_INIT_RESOURCE(MapResources);
+}
 
 namespace vireo {
 
@@ -62,7 +64,9 @@ bool IsRemote(const QString& tileUrl) {
 
 } // namespace
 
-QString MapBrowser::ConfiguredTileUrl() { return QStringLiteral(VIREO_TILE_URL); }
+QString MapBrowser::ConfiguredTileUrl() {
+    return QStringLiteral(VIREO_TILE_URL);
+}
 
 MapBrowser::MapBrowser(QWidget* parent) : MapBrowser(ConfiguredTileUrl(), parent) {}
 
@@ -117,7 +121,9 @@ void MapBrowser::Refresh2() {
     reload();
 }
 
-bool MapBrowser::Busy() const { return busy_; }
+bool MapBrowser::Busy() const {
+    return busy_;
+}
 
 void MapBrowser::NoteScriptMessage(int level, const QString& message, int line,
                                    const QString& source) {

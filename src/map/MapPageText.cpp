@@ -6,7 +6,9 @@
 
 namespace vireo {
 
-MapPageText::MapPageText() { Set_GData(); }
+MapPageText::MapPageText() {
+    Set_GData();
+}
 
 std::string MapPageText::ScriptAddress() {
     return std::string("https://") + VIREO_MAP_HOST + "/maps/api/js?v=3.exp&sensor=false";

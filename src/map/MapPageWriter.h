@@ -12,7 +12,8 @@ namespace vireo {
 
 class MapPageWriter {
 public:
-    MapPageWriter(const MapPageText& text, PageFile& file, MapBrowserPort& browser, MapState& state);
+    MapPageWriter(const MapPageText& text, PageFile& file, MapBrowserPort& browser,
+                  MapState& state);
 
     // Counts the write (PageWriteCount), writes the whole page atomically and,
     // once it is on disk, directs the browser to it. False when no folder

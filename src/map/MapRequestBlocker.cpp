@@ -20,7 +20,8 @@ MapRequestBlocker::MapRequestBlocker(const QString& tileUrl, QObject* parent)
     : QWebEngineUrlRequestInterceptor(parent) {
     // The template's {z}/{x}/{y} make it an invalid URL as a whole; its
     // origin is all that matters here.
-    const QUrl url(QString(tileUrl).replace(QLatin1Char('{'), QLatin1Char('_'))
+    const QUrl url(QString(tileUrl)
+                       .replace(QLatin1Char('{'), QLatin1Char('_'))
                        .replace(QLatin1Char('}'), QLatin1Char('_')));
     if (url.isValid() && IsRemoteScheme(url.scheme()) && !url.host().isEmpty())
         tileOrigin_ = url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |

@@ -237,8 +237,7 @@ std::int32_t Exchange(EchoSocketKind kind, int fd, const Echo& echo, EchoReply& 
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline)
             return kEchoTimedOut;
-        const auto left =
-            std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
         pollfd p{fd, POLLIN, 0};
         const int ready = ::poll(&p, 1, static_cast<int>(left));
         if (ready < 0 && errno == EINTR)
@@ -273,10 +272,10 @@ std::int32_t Exchange(EchoSocketKind kind, int fd, const Echo& echo, EchoReply& 
         const Verdict verdict = Judge(echo, raw, from.sin_addr.s_addr, icmp, size, status);
         if (verdict == Verdict::Unrelated)
             continue;
-        reply.RoundTripTime = static_cast<std::uint32_t>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now() - start)
-                .count());
+        reply.RoundTripTime =
+            static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                           std::chrono::steady_clock::now() - start)
+                                           .count());
         FillReply(reply, from.sin_addr.s_addr, icmp, size);
         return status;
     }
@@ -302,9 +301,13 @@ std::int32_t Finish(EchoReply& reply, std::int32_t status) {
 
 } // namespace
 
-std::string ProbeTarget() { return VIREO_PROBE_ADDRESS; }
+std::string ProbeTarget() {
+    return VIREO_PROBE_ADDRESS;
+}
 
-bool Start_Sockets() { return true; }
+bool Start_Sockets() {
+    return true;
+}
 
 void Stop_Sockets(const ProbeMessageSink& onMessage) {
     // Nothing was started, so nothing can fail here; onMessage is kept for
@@ -349,38 +352,44 @@ std::int32_t Send_Echo(const std::string& Address, const std::string& Payload, E
 }
 
 std::string Get_EchoStatusText(std::int32_t Status) {
-    const char* text;
-    switch (Status) {
-    case 0: text = "ip success"; break;
-    case 500: text = "ping timeout"; break;
-    case 11001: text = "ip buf too_small"; break;
-    case 11002: text = "ip dest net unreachable"; break;
-    case 11003: text = "ip dest host unreachable"; break;
-    case 11004: text = "ip dest prot unreachable"; break;
-    case 11005: text = "ip dest port unreachable"; break;
-    case 11006: text = "ip no resources"; break;
-    case 11007: text = "ip bad option"; break;
-    case 11008: text = "ip hw_error"; break;
-    case 11009: text = "ip packet too_big"; break;
-    case 11010: text = "ip req timed out"; break;
-    case 11011: text = "ip bad req"; break;
-    case 11012: text = "ip bad route"; break;
-    case 11013: text = "ip ttl expired transit"; break;
-    case 11014: text = "ip ttl expired reassem"; break;
-    case 11015: text = "ip param_problem"; break;
-    case 11016: text = "ip source quench"; break;
-    case 11017: text = "ip option too_big"; break;
-    case 11018: text = "ip bad destination"; break;
-    case 11019: text = "ip addr deleted"; break;
-    case 11020: text = "ip spec mtu change"; break;
-    case 11021: text = "ip mtu_change"; break;
-    case 11022: text = "ip unload"; break;
-    case 11023: text = "ip addr added"; break;
-    case 11050: text = "ip general failure"; break;
-    case 11255: text = "ip pending"; break;
-    case -1: text = "inet_addr: bad IP format"; break;
-    default: text = "unknown  msg returned"; break;
-    }
+    struct Entry {
+        std::int32_t status;
+        const char* text;
+    };
+    static constexpr Entry kTexts[] = {
+        {0, "ip success"},
+        {500, "ping timeout"},
+        {11001, "ip buf too_small"},
+        {11002, "ip dest net unreachable"},
+        {11003, "ip dest host unreachable"},
+        {11004, "ip dest prot unreachable"},
+        {11005, "ip dest port unreachable"},
+        {11006, "ip no resources"},
+        {11007, "ip bad option"},
+        {11008, "ip hw_error"},
+        {11009, "ip packet too_big"},
+        {11010, "ip req timed out"},
+        {11011, "ip bad req"},
+        {11012, "ip bad route"},
+        {11013, "ip ttl expired transit"},
+        {11014, "ip ttl expired reassem"},
+        {11015, "ip param_problem"},
+        {11016, "ip source quench"},
+        {11017, "ip option too_big"},
+        {11018, "ip bad destination"},
+        {11019, "ip addr deleted"},
+        {11020, "ip spec mtu change"},
+        {11021, "ip mtu_change"},
+        {11022, "ip unload"},
+        {11023, "ip addr added"},
+        {11050, "ip general failure"},
+        {11255, "ip pending"},
+        {-1, "inet_addr: bad IP format"},
+    };
+    const char* text = "unknown  msg returned";
+    for (const Entry& e : kTexts)
+        if (e.status == Status)
+            text = e.text;
     return std::to_string(Status) + "   [ " + text + " ]";
 }
 

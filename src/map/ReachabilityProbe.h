@@ -26,9 +26,9 @@ struct EchoReply {
 
 // Status codes the probe produces itself (the others are in the text table).
 inline constexpr std::int32_t kEchoSuccess = 0;
-inline constexpr std::int32_t kEchoBadAddress = -1;      // "inet_addr: bad IP format"
-inline constexpr std::int32_t kEchoBufTooSmall = 11001;  // payload does not fit the reply
-inline constexpr std::int32_t kEchoTimedOut = 11010;     // no answer within the timeout
+inline constexpr std::int32_t kEchoBadAddress = -1;        // "inet_addr: bad IP format"
+inline constexpr std::int32_t kEchoBufTooSmall = 11001;    // payload does not fit the reply
+inline constexpr std::int32_t kEchoTimedOut = 11010;       // no answer within the timeout
 inline constexpr std::int32_t kEchoGeneralFailure = 11050; // no socket, send failed
 inline constexpr int kEchoTimeoutMs = 500;
 

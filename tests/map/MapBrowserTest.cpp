@@ -9,12 +9,12 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
@@ -27,7 +27,7 @@
 namespace vireo {
 namespace {
 
-constexpr int kZoom = 17; // the page's zoom
+constexpr int kZoom = 17;                 // the page's zoom
 constexpr int kViewW = 300, kViewH = 280; // the page's map size
 const QColor kMarkerColour(255, 0, 255);
 constexpr int kMarkerW = 16, kMarkerH = 24;
@@ -46,8 +46,12 @@ QPoint InView(double lat, double lon, double lat0, double lon0) {
             static_cast<int>(std::lround(kViewH / 2.0 + d.y()))};
 }
 
-bool IsRouteRed(QRgb c) { return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80; }
-bool IsMarker(QRgb c) { return qRed(c) > 230 && qGreen(c) < 30 && qBlue(c) > 230; }
+bool IsRouteRed(QRgb c) {
+    return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80;
+}
+bool IsMarker(QRgb c) {
+    return qRed(c) > 230 && qGreen(c) < 30 && qBlue(c) > 230;
+}
 
 // Red within a pixel of p (the line is 2 px wide and anti-aliased).
 bool RedNear(const QImage& img, QPoint p) {
@@ -160,7 +164,8 @@ TEST_F(MapBrowserTest, RouteAndMarkerAreDrawnWhereTheProjectionPutsThem) {
                      QPoint(end.x(), end.y() - 60), QPoint(250, 40)})
         EXPECT_FALSE(RedNear(img, p)) << p.x() << "," << p.y();
     // The marker's picture stands on its point, centred above it.
-    EXPECT_EQ(MarkerBox(img), QRect(end.x() - kMarkerW / 2, end.y() - kMarkerH, kMarkerW, kMarkerH));
+    EXPECT_EQ(MarkerBox(img),
+              QRect(end.x() - kMarkerW / 2, end.y() - kMarkerH, kMarkerW, kMarkerH));
 
     EXPECT_EQ(RunScript(view, QStringLiteral("google.maps.offline === true")).toBool(), true);
     EXPECT_TRUE(view.ScriptErrors().isEmpty()) << view.ScriptErrors().join('\n').toStdString();
@@ -253,11 +258,9 @@ public:
     TileServer() {
         QObject::connect(&server_, &QTcpServer::newConnection, [this] {
             while (QTcpSocket* socket = server_.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    Answer(socket);
-                });
-                QObject::connect(socket, &QTcpSocket::disconnected, socket,
-                                 &QObject::deleteLater);
+                QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                                 [this, socket] { Answer(socket); });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
         });
     }

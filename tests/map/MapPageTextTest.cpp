@@ -77,8 +77,8 @@ std::string ExpectedPage(const std::string& lat, const std::string& lon,
 
 TEST(MapPageText, StartUpPageIsTheTemplateWithOnePointAtZero) {
     const MapPageText page;
-    const std::string bytes = page.Page("new google.maps.LatLng(0.000000,0.000000)", "0.000000",
-                                        "0.000000");
+    const std::string bytes =
+        page.Page("new google.maps.LatLng(0.000000,0.000000)", "0.000000", "0.000000");
     EXPECT_EQ(bytes,
               ExpectedPage("0.000000", "0.000000", {"new google.maps.LatLng(0.000000,0.000000)"}));
     // 47 template lines plus the one route line, each ended by CR LF, no bare LF.

@@ -72,8 +72,7 @@ TEST(MapTimers, Timer4RefreshesOnlyWhenReadyDeferredAndBehind) {
     };
     const Case cases[] = {
         {true, false, 5, 0, false}, // the state the program is always in
-        {false, true, 5, 0, false},
-        {true, true, 3, 3, false},
+        {false, true, 5, 0, false},     {true, true, 3, 3, false},
         {true, true, -32768, 0, false}, // a wrapped write count compares as negative
         {true, true, 1, 0, true},
     };

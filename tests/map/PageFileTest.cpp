@@ -1,5 +1,5 @@
-#include "map/MapPageWriter.h"
 #include "map/PageFile.h"
+#include "map/MapPageWriter.h"
 
 #include <gtest/gtest.h>
 

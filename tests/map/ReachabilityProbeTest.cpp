@@ -139,8 +139,9 @@ TEST(ReachabilityProbe, PingAddressIsTrueForTheConfiguredLoopbackTarget) {
     Send_EchoVia(EchoSocketKind::Datagram, "127.0.0.1", "", reply, &dgram);
     int messages = 0;
     std::string text;
-    const bool up = PingAddress("ignored.example", "1234567890",
-                                [&](ProbeMessage, const std::string&) { ++messages; }, &text);
+    const bool up = PingAddress(
+        "ignored.example", "1234567890", [&](ProbeMessage, const std::string&) { ++messages; },
+        &text);
     // Without any ICMP socket the probe says "not reachable".
     EXPECT_EQ(up, raw || dgram);
     EXPECT_EQ(text, up ? "0   [ ip success ]" : "11050   [ ip general failure ]");
