@@ -10,6 +10,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <functional>
 
 #ifndef VIREO_TILE_URL
 #define VIREO_TILE_URL ""
@@ -28,22 +29,32 @@ namespace {
 // first page too, instead of white.
 const QColor kMapBackground(0xf2, 0xef, 0xe9);
 
+} // namespace
+
+// The page hands its console messages to the view that shows it.
 class MapWebPage : public QWebEnginePage {
 public:
-    MapWebPage(QWebEngineProfile* profile, QObject* parent, MapBrowser* browser,
-               void (MapBrowser::*note)(int, const QString&, int, const QString&))
-        : QWebEnginePage(profile, parent), browser_(browser), note_(note) {}
+    using Listener = std::function<void(int, const QString&, int, const QString&)>;
+
+    MapWebPage(QWebEngineProfile* profile, QObject* parent, Listener listener)
+        : QWebEnginePage(profile, parent), listener_(std::move(listener)) {}
+
+    // The view goes before its page (the page is its child); from then on
+    // messages have nowhere to go.
+    void Forget() { listener_ = nullptr; }
 
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
                                   int line, const QString& source) override {
-        (browser_->*note_)(static_cast<int>(level), message, line, source);
+        if (listener_)
+            listener_(static_cast<int>(level), message, line, source);
     }
 
 private:
-    MapBrowser* browser_;
-    void (MapBrowser::*note_)(int, const QString&, int, const QString&);
+    Listener listener_;
 };
+
+namespace {
 
 QString OfflineMapScript(const QString& tileUrl) {
     InitMapResources();
@@ -77,7 +88,11 @@ MapBrowser::MapBrowser(const QString& tileUrl, QWidget* parent) : QWebEngineView
     // interceptor it uses): the profile and the blocker are children of the
     // page, deleted after it in the order they were made.
     auto* profile = new QWebEngineProfile();
-    auto* page = new MapWebPage(profile, this, this, &MapBrowser::NoteScriptMessage);
+    auto* page = new MapWebPage(
+        profile, this, [this](int level, const QString& message, int line, const QString& source) {
+            NoteScriptMessage(level, message, line, source);
+        });
+    page_ = page;
     profile->setParent(page);
     blocker_ = new MapRequestBlocker(tileUrl, page);
     profile->setUrlRequestInterceptor(blocker_);
@@ -107,16 +122,20 @@ MapBrowser::MapBrowser(const QString& tileUrl, QWidget* parent) : QWebEngineView
     connect(this, &QWebEngineView::loadFinished, this, [this](bool) { busy_ = false; });
 }
 
-MapBrowser::~MapBrowser() = default;
+MapBrowser::~MapBrowser() {
+    page_->Forget();
+}
 
 // Busy from the request on: the engine reports the start of a load only a
 // moment later.
 void MapBrowser::Navigate2(const std::string& path) {
     busy_ = true;
-    load(QUrl::fromLocalFile(QString::fromStdString(path)));
+    load(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path))));
 }
 
 void MapBrowser::Refresh2() {
+    if (url().isEmpty())
+        return; // nothing shown yet, nothing to reload (and no load would finish)
     busy_ = true;
     reload();
 }
@@ -127,7 +146,10 @@ bool MapBrowser::Busy() const {
 
 void MapBrowser::NoteScriptMessage(int level, const QString& message, int line,
                                    const QString& source) {
-    if (level == QWebEnginePage::ErrorMessageLevel)
+    // Kept for the tests and a look in a debugger; a page that failed every
+    // second of a long drive must not fill the memory.
+    constexpr qsizetype kKeptErrors = 100;
+    if (level == QWebEnginePage::ErrorMessageLevel && scriptErrors_.size() < kKeptErrors)
         scriptErrors_ << QStringLiteral("%1:%2: %3").arg(source).arg(line).arg(message);
     emit ScriptMessage(level, message, line, source);
 }

@@ -12,6 +12,7 @@ class QWebEngineProfile;
 namespace vireo {
 
 class MapRequestBlocker;
+class MapWebPage;
 
 class MapBrowser : public QWebEngineView, public MapBrowserPort {
     Q_OBJECT
@@ -33,7 +34,7 @@ public:
     // True from the start of a load until it has finished.
     bool Busy() const override;
 
-    // Script errors the pages have logged since the view was made.
+    // Script errors the pages have logged since the view was made (the first 100).
     const QStringList& ScriptErrors() const { return scriptErrors_; }
     const MapRequestBlocker& RequestBlocker() const { return *blocker_; }
 
@@ -45,6 +46,7 @@ signals:
 private:
     void NoteScriptMessage(int level, const QString& message, int line, const QString& source);
 
+    MapWebPage* page_ = nullptr;
     MapRequestBlocker* blocker_ = nullptr;
     QStringList scriptErrors_;
     bool busy_ = false;
