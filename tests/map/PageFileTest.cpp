@@ -77,6 +77,8 @@ TEST_F(PageFileTest, PageGoesIntoTheProgramFolderWholeAndLeavesNoTemporary) {
     EXPECT_FALSE(fs::exists(data_));
 }
 
+constexpr int kNoOtherUser = 77;
+
 // Runs fn as an identity that may not write the program folder: as root that
 // takes another user (root ignores permission bits), otherwise the folder
 // loses its write permission.
@@ -91,7 +93,7 @@ int RunWithProgramFolderReadOnly(const fs::path& program, const fs::path& data,
     const pid_t child = ::fork();
     if (child == 0) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(100);
+            ::_exit(kNoOtherUser); // e.g. root of a user namespace with one user
         ::_exit(fn());
     }
     int status = 0;
@@ -111,6 +113,8 @@ TEST_F(PageFileTest, ReadOnlyProgramFolderSendsPageAndMarkerCopyToTheDataFolder)
         // A second page goes the same way.
         return file.Write("page 2\r\n") == path ? 0 : 3;
     });
+    if (result == kNoOtherUser)
+        GTEST_SKIP() << "cannot take another user to lose write permission";
     ASSERT_EQ(result, 0);
     EXPECT_EQ(Read(data / "googlemap.html"), "page 2\r\n");
     EXPECT_EQ(Read(data / "maker.ico"), "icon bytes");

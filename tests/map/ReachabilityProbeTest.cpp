@@ -148,9 +148,10 @@ TEST(ReachabilityProbe, PingAddressIsTrueForTheConfiguredLoopbackTarget) {
     EXPECT_EQ(messages, 0);
 }
 
-// Both kinds of socket, answered and unanswered, in a namespace where the
-// unprivileged kind is allowed and loopback can be told to stay silent.
-TEST(ReachabilityProbe, EitherSocketKindAnswersOrTimesOutWithinTheBound) {
+// Both kinds of socket, answered, unroutable and unanswered, in a namespace
+// where the unprivileged kind is allowed and loopback can be told to stay
+// silent.
+TEST(ReachabilityProbe, EitherSocketKindAnswersFailsOrTimesOutWithinTheBound) {
     const int result = InOwnNetworkNamespace([] {
         if (!SetNetSysctl("ping_group_range", "0 2147483647"))
             return kSkipped;
@@ -159,6 +160,12 @@ TEST(ReachabilityProbe, EitherSocketKindAnswersOrTimesOutWithinTheBound) {
             bool opened = false;
             if (Send_EchoVia(kind, "127.0.0.1", "1234567890", reply, &opened) != 0)
                 return opened ? 1 : kSkipped;
+        }
+        // Nothing but loopback here: no route, so no packet can leave.
+        for (auto kind : {EchoSocketKind::Datagram, EchoSocketKind::Raw}) {
+            EchoReply reply;
+            if (Send_EchoVia(kind, "192.0.2.1", "1234567890", reply, nullptr) != 11002)
+                return 4;
         }
         if (!SetNetSysctl("icmp_echo_ignore_all", "1"))
             return kSkipped;
