@@ -1,9 +1,9 @@
 #pragma once
 // The start-up reachability probe: one ICMP echo to the map service's
 // address (fixed when the program is built), answered within 500 ms or not at
-// all. The procedures keep the names and status codes of the recorder
-// vendor's Windows tool, so the status texts read the same; underneath they
-// use Linux ICMP echo sockets.
+// all. The status codes are the IP status values of the Windows ICMP
+// library (plus -1 for a bad address text), so a status reads the same on
+// every platform; underneath are Linux ICMP echo sockets.
 //
 // Messages for the user go through a callback so this stays free of Qt; the
 // window shows them in message boxes captioned "Vireo".
