@@ -1,0 +1,20 @@
+#pragma once
+// What the map needs of the web browser that shows the page. The real one is
+// MapBrowser (Qt WebEngine); tests use a fake.
+
+#include <string>
+
+namespace vireo {
+
+class MapBrowserPort {
+public:
+    virtual ~MapBrowserPort() = default;
+    // Load the page file at this path (asynchronous).
+    virtual void Navigate2(const std::string& path) = 0;
+    // Load the current page again from its file.
+    virtual void Refresh2() = 0;
+    // True while a page is loading.
+    virtual bool Busy() const = 0;
+};
+
+} // namespace vireo

@@ -1,0 +1,48 @@
+#include "map/MapRequestBlocker.h"
+
+#include <QWebEngineUrlRequestInfo>
+
+namespace vireo {
+
+namespace {
+
+bool IsRemoteScheme(const QString& scheme) {
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+int DefaultPort(const QString& scheme) {
+    return scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1;
+}
+
+} // namespace
+
+MapRequestBlocker::MapRequestBlocker(const QString& tileUrl, QObject* parent)
+    : QWebEngineUrlRequestInterceptor(parent) {
+    // The template's {z}/{x}/{y} make it an invalid URL as a whole; its
+    // origin is all that matters here.
+    const QUrl url(QString(tileUrl)
+                       .replace(QLatin1Char('{'), QLatin1Char('_'))
+                       .replace(QLatin1Char('}'), QLatin1Char('_')));
+    if (url.isValid() && IsRemoteScheme(url.scheme()) && !url.host().isEmpty())
+        tileOrigin_ = url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
+                                   QUrl::RemoveUserInfo);
+}
+
+bool MapRequestBlocker::Allows(const QUrl& url) const {
+    const QString scheme = url.scheme();
+    if (scheme == QLatin1String("file") || scheme == QLatin1String("qrc") ||
+        scheme == QLatin1String("data") || scheme == QLatin1String("blob"))
+        return true;
+    return !tileOrigin_.isEmpty() && scheme == tileOrigin_.scheme() &&
+           url.host() == tileOrigin_.host() &&
+           url.port(DefaultPort(scheme)) == tileOrigin_.port(DefaultPort(scheme));
+}
+
+void MapRequestBlocker::interceptRequest(QWebEngineUrlRequestInfo& info) {
+    if (!Allows(info.requestUrl())) {
+        info.block(true);
+        ++blocked_;
+    }
+}
+
+} // namespace vireo

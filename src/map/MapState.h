@@ -1,0 +1,19 @@
+#pragma once
+// The map's flags and counters, kept by the main window and shared by the
+// page writer, the timers, the loader, the playback controls and the readout.
+
+#include <cstdint>
+
+namespace vireo {
+
+struct MapState {
+    bool MapReady = false;     // browser refreshes allowed
+    bool MapReachable = false; // the start-up probe's answer; Timer2 makes it true
+    bool MapIdle = true;       // false only inside the deferred refresh
+    bool MapDeferredRefresh = false;
+    std::int16_t PageWriteCount = 0;   // every Print_googleMap call, wraps in 16 bits
+    std::int16_t PageRefreshCount = 0; // refreshes done by Timer4
+    std::int16_t StartMapDelay = 0;    // Timer1 ticks still to wait for the first page
+};
+
+} // namespace vireo

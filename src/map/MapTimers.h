@@ -1,0 +1,48 @@
+#pragma once
+// The tick handlers of the map's three timers. The timers themselves, the
+// page writer and the browser belong to the main window; they are reached
+// through MapTimerHost so the ticks can be tested without Qt.
+
+#include "map/MapState.h"
+
+#include <string>
+
+namespace vireo {
+
+class MapTimerHost {
+public:
+    virtual ~MapTimerHost() = default;
+    virtual void SetTimer1Enabled(bool enabled) = 0;
+    virtual bool Print_googleMap(const std::string& PrintData, const std::string& GxData,
+                                 const std::string& Gydata) = 0;
+    virtual bool Busy() = 0;
+    virtual void Refresh2() = 0;
+};
+
+class MapTimers {
+public:
+    static constexpr int kTimer1IntervalMs = 100;
+    static constexpr int kTimer2IntervalMs = 1000;
+    static constexpr int kTimer4IntervalMs = 1000;
+    static constexpr std::int16_t kStartMapDelay = 20;
+    // The first page: a one-point route at latitude 0, longitude 0.
+    static constexpr const char* kStartRoute = "new google.maps.LatLng(0.000000,0.000000)";
+    static constexpr const char* kStartCoordinate = "0.000000";
+
+    MapTimers(MapState& state, MapTimerHost& host);
+
+    // Start-up delay: counts StartMapDelay down, then switches itself off and
+    // writes the first page.
+    void Timer1_Timer();
+    // MapReachable and MapReady become true on every tick.
+    void Timer2_Timer();
+    // The deferred refresh. Nothing sets MapDeferredRefresh today, so it does
+    // nothing, but it is kept as the playback controls switch it.
+    void Timer4_Timer();
+
+private:
+    MapState& state_;
+    MapTimerHost& host_;
+};
+
+} // namespace vireo

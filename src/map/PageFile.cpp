@@ -1,0 +1,135 @@
+#include "map/PageFile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace vireo {
+
+namespace {
+
+bool WriteAll(int fd, std::string_view bytes) {
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::optional<std::string> ReadWhole(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string out;
+    char buf[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return out;
+}
+
+std::string Join(const std::string& folder, const char* name) {
+    if (!folder.empty() && folder.back() == '/')
+        return folder + name;
+    return folder + "/" + name;
+}
+
+} // namespace
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    std::string tmpl = path + ".XXXXXX";
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // mkostemp creates the file readable by its owner only; the page is no
+    // secret and other users of an installation may share its folder.
+    bool ok = ::fchmod(fd, 0644) == 0 && WriteAll(fd, bytes);
+    // No fsync: the rename already keeps readers from seeing half a page, and
+    // the page is rewritten every second during playback.
+    ok = (::close(fd) == 0) && ok;
+    if (ok && ::rename(name.data(), path.c_str()) == 0)
+        return true;
+    ::unlink(name.data());
+    return false;
+}
+
+PageFile::PageFile(std::string programFolder, std::string fallbackFolder)
+    : programFolder_(std::move(programFolder)), fallbackFolder_(std::move(fallbackFolder)) {}
+
+std::optional<std::string> PageFile::Write(std::string_view bytes) {
+    // access() only asks; the write itself is the real test (root passes
+    // access() on a read-only file system, a full disk passes it too).
+    if (!programFolder_.empty() && ::access(programFolder_.c_str(), W_OK | X_OK) == 0) {
+        const std::string path = Join(programFolder_, kPageName);
+        if (WriteFileAtomically(path, bytes))
+            return path;
+    }
+    if (fallbackFolder_.empty() || !PrepareFallback())
+        return std::nullopt;
+    const std::string path = Join(fallbackFolder_, kPageName);
+    if (WriteFileAtomically(path, bytes))
+        return path;
+    return std::nullopt;
+}
+
+// Creates the fallback folder and keeps its copy of the marker picture the
+// same as the one installed with the program.
+bool PageFile::PrepareFallback() {
+    std::error_code ec;
+    std::filesystem::create_directories(fallbackFolder_, ec);
+    if (ec && !std::filesystem::is_directory(fallbackFolder_))
+        return false;
+    if (programFolder_.empty() || markerChecked_)
+        return true;
+    const std::string source = Join(programFolder_, kMarkerName);
+    const auto icon = ReadWhole(source);
+    if (!icon)
+        return true; // nothing to copy; the page is still worth writing
+    const std::string target = Join(fallbackFolder_, kMarkerName);
+    const auto current = ReadWhole(target);
+    // A marker that cannot be copied does not stop the page; it is tried again next time.
+    markerChecked_ = (current && *current == *icon) || WriteFileAtomically(target, *icon);
+    return true;
+}
+
+std::string ExecutableFolder() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return {};
+    return exe.parent_path().string();
+}
+
+std::string UserDataFolder() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
+        return std::string(xdg) + "/vireo";
+    if (const char* home = std::getenv("HOME"); home && home[0] != '\0')
+        return std::string(home) + "/.local/share/vireo";
+    return {};
+}
+
+} // namespace vireo

@@ -1,0 +1,381 @@
+// The map page in the real browser engine: the offline map must draw the
+// route and the marker where Web Mercator puts them, log no script error and
+// fetch nothing from the network.
+#include "map/MapBrowser.h"
+#include "map/MapPageText.h"
+#include "map/MapPageWriter.h"
+#include "map/MapRequestBlocker.h"
+#include "map/PageFile.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEnginePage>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <unistd.h>
+
+namespace vireo {
+namespace {
+
+constexpr int kZoom = 17;                 // the page's zoom
+constexpr int kViewW = 300, kViewH = 280; // the page's map size
+const QColor kMarkerColour(255, 0, 255);
+constexpr int kMarkerW = 16, kMarkerH = 24;
+
+// World pixel of a point at the page's zoom.
+QPointF World(double lat, double lon) {
+    const double scale = 256.0 * std::pow(2.0, kZoom);
+    const double s = std::sin(lat * M_PI / 180.0);
+    return {scale * (0.5 + lon / 360.0), scale * (0.5 - std::log((1 + s) / (1 - s)) / (4 * M_PI))};
+}
+
+// Where a point lands in the view for a map centred on (lat0, lon0).
+QPoint InView(double lat, double lon, double lat0, double lon0) {
+    const QPointF d = World(lat, lon) - World(lat0, lon0);
+    return {static_cast<int>(std::lround(kViewW / 2.0 + d.x())),
+            static_cast<int>(std::lround(kViewH / 2.0 + d.y()))};
+}
+
+bool IsRouteRed(QRgb c) {
+    return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80;
+}
+bool IsMarker(QRgb c) {
+    return qRed(c) > 230 && qGreen(c) < 30 && qBlue(c) > 230;
+}
+
+// Red within a pixel of p (the line is 2 px wide and anti-aliased).
+bool RedNear(const QImage& img, QPoint p) {
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (img.valid(p.x() + dx, p.y() + dy) && IsRouteRed(img.pixel(p.x() + dx, p.y() + dy)))
+                return true;
+    return false;
+}
+
+QRect MarkerBox(const QImage& img) {
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (IsMarker(img.pixel(x, y)))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+class MapBrowserTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        QImage marker(kMarkerW, kMarkerH, QImage::Format_ARGB32);
+        marker.fill(kMarkerColour);
+        ASSERT_TRUE(marker.save(dir_.filePath(QStringLiteral("maker.ico")), "ICO"));
+        file_ = std::make_unique<PageFile>(dir_.path().toStdString(),
+                                           dir_.filePath(QStringLiteral("data")).toStdString());
+    }
+
+    // Loads a page through Print_googleMap and waits (bounded) until the
+    // engine has finished it and the marker has been placed.
+    QImage Show(MapBrowser& view, const std::string& route, const std::string& lat,
+                const std::string& lon, qint64* loadMs = nullptr) {
+        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+        MapPageWriter writer(text_, *file_, view, state_);
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_TRUE(writer.Print_googleMap(route, lat, lon));
+        EXPECT_TRUE(loaded.wait(20000)) << "page did not finish loading";
+        if (loadMs)
+            *loadMs = clock.elapsed();
+        EXPECT_TRUE(loaded.isEmpty() || loaded.first().first().toBool());
+        return GrabWhenMarkerShows(view);
+    }
+
+    static QImage GrabWhenMarkerShows(MapBrowser& view) {
+        QImage img;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 5000) {
+            QTest::qWait(50);
+            img = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            if (!MarkerBox(img).isEmpty())
+                break;
+        }
+        SaveShot(img);
+        return img;
+    }
+
+    // VIREO_MAP_SHOT=file.png keeps the last picture for a look by eye.
+    static void SaveShot(const QImage& img) {
+        if (const QByteArray shot = qgetenv("VIREO_MAP_SHOT"); !shot.isEmpty())
+            img.save(QString::fromLocal8Bit(shot));
+    }
+
+    static QVariant RunScript(MapBrowser& view, const QString& code) {
+        QVariant result;
+        bool done = false;
+        view.page()->runJavaScript(code, [&](const QVariant& v) {
+            result = v;
+            done = true;
+        });
+        QElapsedTimer clock;
+        clock.start();
+        while (!done && clock.elapsed() < 5000)
+            QTest::qWait(10);
+        return result;
+    }
+
+    QTemporaryDir dir_;
+    MapPageText text_;
+    MapState state_;
+    std::unique_ptr<PageFile> file_;
+};
+
+TEST_F(MapBrowserTest, RouteAndMarkerAreDrawnWhereTheProjectionPutsThem) {
+    MapBrowser view;
+    view.resize(kViewW, kViewH);
+    view.show();
+    // An L-shaped drive ending at the marker in the map's centre.
+    const std::string route = "new google.maps.LatLng(24.999500,120.999000),\r\n"
+                              "new google.maps.LatLng(24.999500,121.000000),\r\n"
+                              "new google.maps.LatLng(25.000000,121.000000)";
+    const QImage img = Show(view, route, "25.000000", "121.000000");
+    ASSERT_EQ(img.size(), QSize(kViewW, kViewH));
+
+    const QPoint start = InView(24.9995, 120.999, 25.0, 121.0);
+    const QPoint corner = InView(24.9995, 121.0, 25.0, 121.0);
+    const QPoint end = InView(25.0, 121.0, 25.0, 121.0);
+    ASSERT_EQ(end, QPoint(150, 140));
+    for (double f : {0.05, 0.3, 0.5, 0.7, 0.95}) {
+        const QPoint onLeg1 = start + (corner - start) * f;
+        const QPoint onLeg2 = corner + (end - corner) * f;
+        EXPECT_TRUE(RedNear(img, onLeg1)) << onLeg1.x() << "," << onLeg1.y();
+        EXPECT_TRUE(RedNear(img, onLeg2)) << onLeg2.x() << "," << onLeg2.y();
+    }
+    // Nothing red away from the route.
+    for (QPoint p : {QPoint(start.x(), start.y() - 20), QPoint(corner.x() + 20, corner.y()),
+                     QPoint(end.x(), end.y() - 60), QPoint(250, 40)})
+        EXPECT_FALSE(RedNear(img, p)) << p.x() << "," << p.y();
+    // The marker's picture stands on its point, centred above it.
+    EXPECT_EQ(MarkerBox(img),
+              QRect(end.x() - kMarkerW / 2, end.y() - kMarkerH, kMarkerW, kMarkerH));
+
+    EXPECT_EQ(RunScript(view, QStringLiteral("google.maps.offline === true")).toBool(), true);
+    EXPECT_TRUE(view.ScriptErrors().isEmpty()) << view.ScriptErrors().join('\n').toStdString();
+    EXPECT_FALSE(view.Busy());
+    // The service's script was refused before it reached the blocker: file
+    // pages may not load remote addresses at all.
+    EXPECT_EQ(view.RequestBlocker().BlockedCount(), 0);
+}
+
+TEST_F(MapBrowserTest, RewrittenPageMovesTheMapAlsoWhenRefreshedAtOnce) {
+    MapBrowser view;
+    view.resize(kViewW, kViewH);
+    view.show();
+    qint64 firstMs = 0, nextMs = 0;
+    Show(view, "new google.maps.LatLng(0.000000,0.000000)", "0.000000", "0.000000", &firstMs);
+    // The next second of a drive: marker at the route's end, map centred on it.
+    const std::string route = "new google.maps.LatLng(51.500000,-0.120000),\r\n"
+                              "new google.maps.LatLng(51.500300,-0.120500)";
+    QImage img = Show(view, route, "51.500300", "-0.120500", &nextMs);
+    const QPoint start = InView(51.5, -0.12, 51.5003, -0.1205);
+    EXPECT_TRUE(RedNear(img, (start + QPoint(150, 140)) / 2));
+    EXPECT_EQ(MarkerBox(img), QRect(150 - kMarkerW / 2, 140 - kMarkerH, kMarkerW, kMarkerH));
+
+    // The loader's way: write the page (which navigates) and refresh at once.
+    // The view must end on the new page and never show white meanwhile.
+    const std::string longer = route + ",\r\nnew google.maps.LatLng(51.500300,-0.121500)";
+    MapPageWriter writer(text_, *file_, view, state_);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(writer.Print_googleMap(longer, "51.500300", "-0.121500"));
+    view.Refresh2();
+    EXPECT_TRUE(view.Busy());
+    int whiteFrames = 0;
+    while (view.Busy() && clock.elapsed() < 20000) {
+        const QImage frame = view.grab().toImage();
+        whiteFrames += frame.pixelColor(5, 5) == Qt::white ? 1 : 0;
+        QTest::qWait(2);
+    }
+    const qint64 reloadMs = clock.elapsed();
+    ASSERT_FALSE(view.Busy());
+    EXPECT_EQ(whiteFrames, 0);
+    img = GrabWhenMarkerShows(view);
+    const QPoint previous = InView(51.5003, -0.1205, 51.5003, -0.1215);
+    EXPECT_TRUE(RedNear(img, (previous + QPoint(150, 140)) / 2));
+    EXPECT_EQ(MarkerBox(img), QRect(150 - kMarkerW / 2, 140 - kMarkerH, kMarkerW, kMarkerH));
+    EXPECT_TRUE(view.ScriptErrors().isEmpty()) << view.ScriptErrors().join('\n').toStdString();
+    std::printf("first page %lld ms, next page %lld ms, write + refresh %lld ms\n",
+                static_cast<long long>(firstMs), static_cast<long long>(nextMs),
+                static_cast<long long>(reloadMs));
+}
+
+TEST_F(MapBrowserTest, OfflineMapTakesCallsInAnyOrderWithoutThrowing) {
+    MapBrowser view;
+    view.resize(kViewW, kViewH);
+    view.show();
+    Show(view, "", "10.000000", "20.000000");
+    const QString script = QStringLiteral(R"((function () {
+        try {
+            var g = google.maps;
+            var marker = new g.Marker({position: new g.LatLng(1, 2), icon: 'missing.ico'});
+            var line = new g.Polyline({path: [new g.LatLng(1, 2), {lat: 3, lng: 4}, null, 'x']});
+            line.setMap(null);
+            line.setMap(undefined);
+            var lonely = new g.Map(null, {});
+            var map = new g.Map(document.getElementById('map-canvas'), {zoom: 'x', center: 5});
+            marker.setMap(map);
+            line.setMap(map);
+            new g.Polyline({path: 7, strokeWeight: 'wide', map: map});
+            new g.Marker();
+            new g.LatLng('north', undefined).lat();
+            g.event.addDomListener(null, 'load', null);
+            g.event.addDomListener(window, 'load', function () {});
+            return 'ok ' + g.MapTypeId.ROADMAP;
+        } catch (e) {
+            return 'threw ' + e;
+        }
+    })())");
+    EXPECT_EQ(RunScript(view, script).toString().toStdString(), "ok roadmap");
+    QTest::qWait(200); // let the scheduled drawing run
+    EXPECT_TRUE(view.ScriptErrors().isEmpty()) << view.ScriptErrors().join('\n').toStdString();
+}
+
+// A raster tile server on loopback: tiles in two colours like a chessboard,
+// so the test can tell where the map put each one.
+class TileServer {
+public:
+    static QColor Colour(int x, int y) {
+        return (x + y) % 2 == 0 ? QColor(120, 200, 120) : QColor(120, 120, 200);
+    }
+    TileServer() {
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                                 [this, socket] { Answer(socket); });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    bool Listen() { return server_.listen(QHostAddress::LocalHost); }
+    QString Template() const {
+        return QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(server_.serverPort());
+    }
+    QStringList paths;
+
+private:
+    void Answer(QTcpSocket* socket) {
+        const QByteArray request = socket->readAll();
+        const QList<QByteArray> words = request.split(' ');
+        const QString path = words.size() > 1 ? QString::fromLatin1(words[1]) : QString();
+        paths << path;
+        const QStringList parts = path.split('/'); // "", z, x, "y.png"
+        QByteArray body;
+        if (parts.size() == 4) {
+            QImage tile(256, 256, QImage::Format_RGB32);
+            tile.fill(Colour(parts[2].toInt(), parts[3].section('.', 0, 0).toInt()));
+            QBuffer buffer(&body);
+            buffer.open(QIODevice::WriteOnly);
+            tile.save(&buffer, "PNG");
+        }
+        socket->write((body.isEmpty() ? "HTTP/1.1 404 Not Found\r\n" : "HTTP/1.1 200 OK\r\n") +
+                      QByteArray("Content-Type: image/png\r\nConnection: close\r\n") +
+                      "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+    QTcpServer server_;
+};
+
+TEST_F(MapBrowserTest, ConfiguredTilesLieUnderTheRouteAndNothingElseIsFetched) {
+    TileServer tiles;
+    ASSERT_TRUE(tiles.Listen());
+    MapBrowser view(tiles.Template(), nullptr);
+    view.resize(kViewW, kViewH);
+    view.show();
+    const double lat0 = 25.0, lon0 = 121.0;
+    const std::string route = "new google.maps.LatLng(24.999500,120.999000),\r\n"
+                              "new google.maps.LatLng(25.000000,121.000000)";
+    // Tiles arrive after the page has loaded; wait (bounded) for them.
+    QImage img = Show(view, route, "25.000000", "121.000000");
+    QElapsedTimer clock;
+    clock.start();
+    const QPointF origin = World(lat0, lon0) - QPointF(kViewW / 2.0, kViewH / 2.0);
+    const auto tileColourAt = [&](QPoint p) {
+        const QPointF w = origin + QPointF(p) + QPointF(0.5, 0.5);
+        return TileServer::Colour(static_cast<int>(std::floor(w.x() / 256)),
+                                  static_cast<int>(std::floor(w.y() / 256)));
+    };
+    const QPoint samples[] = {{5, 5}, {290, 5}, {5, 200}, {290, 270}, {200, 60}, {60, 120}};
+    const auto allTilesShown = [&] {
+        for (QPoint p : samples)
+            if (img.pixelColor(p) != tileColourAt(p))
+                return false;
+        return true;
+    };
+    while (!allTilesShown() && clock.elapsed() < 10000) {
+        QTest::qWait(50);
+        img = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    SaveShot(img);
+    for (QPoint p : samples)
+        EXPECT_EQ(img.pixelColor(p), tileColourAt(p)) << p.x() << "," << p.y();
+    const QPoint start = InView(24.9995, 120.999, lat0, lon0);
+    EXPECT_TRUE(RedNear(img, (start + QPoint(150, 140)) / 2)); // the route over the tiles
+    EXPECT_EQ(MarkerBox(img), QRect(150 - kMarkerW / 2, 140 - kMarkerH, kMarkerW, kMarkerH));
+    // With remote tiles allowed the blocker is what keeps the service's
+    // script out; the tile server saw nothing but tiles.
+    EXPECT_GE(view.RequestBlocker().BlockedCount(), 1);
+    ASSERT_FALSE(tiles.paths.isEmpty());
+    for (const QString& path : tiles.paths)
+        EXPECT_TRUE(path.startsWith(QLatin1String("/17/")) && path.endsWith(QLatin1String(".png")))
+            << path.toStdString();
+}
+
+TEST(MapRequestBlocker, LetsOnlyLocalSchemesAndTheConfiguredTileServerThrough) {
+    const MapRequestBlocker none(QString{});
+    const MapRequestBlocker tiles(QStringLiteral("https://tiles.example.org/{z}/{x}/{y}.png"));
+    const struct {
+        const char* url;
+        bool withoutTiles, withTiles;
+    } cases[] = {
+        {"file:///opt/vireo/googlemap.html", true, true},
+        {"qrc:/vireo/map/offline-maps.js", true, true},
+        {"data:image/svg+xml,%3Csvg%3E", true, true},
+        {"blob:file:///1234", true, true},
+        {"https://maps.googleapis.com/maps/api/js?v=3.exp&sensor=false", false, false},
+        {"http://127.0.0.1/x", false, false},
+        {"https://tiles.example.org/17/1/2.png", false, true},
+        {"https://tiles.example.org:8443/17/1/2.png", false, false},
+        {"http://tiles.example.org/17/1/2.png", false, false},
+        {"wss://tiles.example.org/", false, false},
+        {"ftp://tiles.example.org/17/1/2.png", false, false},
+    };
+    for (const auto& c : cases) {
+        const QUrl url(QString::fromLatin1(c.url));
+        EXPECT_EQ(none.Allows(url), c.withoutTiles) << c.url;
+        EXPECT_EQ(tiles.Allows(url), c.withTiles) << c.url;
+    }
+}
+
+} // namespace
+} // namespace vireo
+
+int main(int argc, char** argv) {
+    // The engine's sandbox refuses to run as root; the test script sets this
+    // too. The view works without a display.
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

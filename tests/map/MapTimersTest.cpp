@@ -1,0 +1,106 @@
+#include "map/MapTimers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vireo {
+namespace {
+
+// Records the side effects in order, and ticks Timer1 only while enabled, as
+// a real timer would.
+class FakeHost : public MapTimerHost {
+public:
+    void SetTimer1Enabled(bool enabled) override {
+        timer1 = enabled;
+        log.push_back(enabled ? "timer1 on" : "timer1 off");
+    }
+    bool Print_googleMap(const std::string& PrintData, const std::string& GxData,
+                         const std::string& Gydata) override {
+        log.push_back("print " + PrintData + " " + GxData + " " + Gydata);
+        return true;
+    }
+    bool Busy() override {
+        log.push_back("busy");
+        return false;
+    }
+    void Refresh2() override {
+        log.push_back(watched && !watched->MapIdle ? "refresh while busy" : "refresh");
+    }
+    bool timer1 = true;
+    const MapState* watched = nullptr;
+    std::vector<std::string> log;
+};
+
+TEST(MapTimers, Timer1WritesTheStartUpPageOnItsTwentyFirstTickAndStops) {
+    MapState state;
+    FakeHost host;
+    MapTimers timers(state, host);
+    state.StartMapDelay = MapTimers::kStartMapDelay;
+    int ticks = 0;
+    for (; host.timer1 && ticks < 100; ++ticks) {
+        timers.Timer1_Timer();
+        if (ticks < 20) {
+            EXPECT_TRUE(host.log.empty()) << "tick " << ticks + 1;
+        }
+    }
+    EXPECT_EQ(ticks, 21);
+    EXPECT_EQ(state.StartMapDelay, 0);
+    EXPECT_EQ(host.log, (std::vector<std::string>{
+                            "timer1 off",
+                            "print new google.maps.LatLng(0.000000,0.000000) 0.000000 0.000000"}));
+}
+
+TEST(MapTimers, Timer2MakesTheMapReadyAndReachableEveryTick) {
+    MapState state;
+    FakeHost host;
+    MapTimers timers(state, host);
+    timers.Timer2_Timer();
+    EXPECT_TRUE(state.MapReady && state.MapReachable);
+    state.MapReady = false; // as the loader does
+    timers.Timer2_Timer();
+    EXPECT_TRUE(state.MapReady);
+    EXPECT_TRUE(host.log.empty());
+}
+
+TEST(MapTimers, Timer4RefreshesOnlyWhenReadyDeferredAndBehind) {
+    struct Case {
+        bool ready, deferred;
+        std::int16_t written, refreshed;
+        bool refreshes;
+    };
+    const Case cases[] = {
+        {true, false, 5, 0, false}, // the state the program is always in
+        {false, true, 5, 0, false},     {true, true, 3, 3, false},
+        {true, true, -32768, 0, false}, // a wrapped write count compares as negative
+        {true, true, 1, 0, true},
+    };
+    for (const auto& c : cases) {
+        MapState state;
+        state.MapReady = c.ready;
+        state.MapDeferredRefresh = c.deferred;
+        state.PageWriteCount = c.written;
+        state.PageRefreshCount = c.refreshed;
+        FakeHost host;
+        host.watched = &state;
+        MapTimers timers(state, host);
+        timers.Timer4_Timer();
+        if (c.refreshes) {
+            EXPECT_EQ(host.log, (std::vector<std::string>{"busy", "refresh while busy"}));
+            EXPECT_EQ(state.PageRefreshCount, c.refreshed + 1);
+            EXPECT_FALSE(state.MapDeferredRefresh);
+            // A second tick finds nothing to do: the flag was cleared.
+            timers.Timer4_Timer();
+            EXPECT_EQ(host.log.size(), 2u);
+        } else {
+            EXPECT_TRUE(host.log.empty());
+            EXPECT_EQ(state.PageRefreshCount, c.refreshed);
+            EXPECT_EQ(state.MapDeferredRefresh, c.deferred);
+        }
+        EXPECT_TRUE(state.MapIdle);
+    }
+}
+
+} // namespace
+} // namespace vireo

@@ -1,0 +1,164 @@
+#include "map/PageFile.h"
+#include "map/MapPageWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vireo {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void Put(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class PageFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/vireo-pagefile-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        root_ = tmpl;
+        ::chmod(root_.c_str(), 0755);
+        program_ = root_ / "program";
+        data_ = root_ / "data";
+        fs::create_directories(program_);
+        Put(program_ / "maker.ico", "icon bytes");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(program_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(root_, ec);
+    }
+    std::vector<std::string> Entries(const fs::path& folder) {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    fs::path root_, program_, data_;
+};
+
+TEST_F(PageFileTest, PageGoesIntoTheProgramFolderWholeAndLeavesNoTemporary) {
+    PageFile file(program_.string(), data_.string());
+    auto path = file.Write("first\r\n");
+    ASSERT_TRUE(path);
+    EXPECT_EQ(*path, (program_ / "googlemap.html").string());
+    EXPECT_EQ(Read(*path), "first\r\n");
+
+    // A reader that opened the old page keeps reading the old page whole:
+    // the new one replaces it instead of being written into it.
+    const int old = ::open(path->c_str(), O_RDONLY);
+    ASSERT_GE(old, 0);
+    path = file.Write("second page\r\n");
+    ASSERT_TRUE(path);
+    char buf[64] = {};
+    EXPECT_EQ(::read(old, buf, sizeof buf - 1), 7);
+    EXPECT_STREQ(buf, "first\r\n");
+    ::close(old);
+    EXPECT_EQ(Read(*path), "second page\r\n");
+    EXPECT_EQ(Entries(program_), (std::vector<std::string>{"googlemap.html", "maker.ico"}));
+    EXPECT_FALSE(fs::exists(data_));
+}
+
+constexpr int kNoOtherUser = 77;
+
+// Runs fn as an identity that may not write the program folder: as root that
+// takes another user (root ignores permission bits), otherwise the folder
+// loses its write permission.
+int RunWithProgramFolderReadOnly(const fs::path& program, const fs::path& data,
+                                 const std::function<int()>& fn) {
+    if (::geteuid() != 0) {
+        fs::permissions(program, fs::perms::owner_write, fs::perm_options::remove);
+        return fn();
+    }
+    fs::create_directories(data.parent_path());
+    fs::permissions(data.parent_path(), fs::perms::all); // "nobody" creates data/ in it
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(kNoOtherUser); // e.g. root of a user namespace with one user
+        ::_exit(fn());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+}
+
+TEST_F(PageFileTest, ReadOnlyProgramFolderSendsPageAndMarkerCopyToTheDataFolder) {
+    const fs::path data = root_ / "home" / "vireo";
+    const int result = RunWithProgramFolderReadOnly(program_, data, [&] {
+        PageFile file(program_.string(), data.string());
+        const auto path = file.Write("page\r\n");
+        if (!path)
+            return 1;
+        if (*path != (data / "googlemap.html").string())
+            return 2;
+        // A second page goes the same way.
+        return file.Write("page 2\r\n") == path ? 0 : 3;
+    });
+    if (result == kNoOtherUser)
+        GTEST_SKIP() << "cannot take another user to lose write permission";
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(Read(data / "googlemap.html"), "page 2\r\n");
+    EXPECT_EQ(Read(data / "maker.ico"), "icon bytes");
+    EXPECT_EQ(Entries(program_), (std::vector<std::string>{"maker.ico"}));
+}
+
+class FakeBrowser : public MapBrowserPort {
+public:
+    void Navigate2(const std::string& path) override { navigated.push_back(path); }
+    void Refresh2() override { ++refreshes; }
+    bool Busy() const override { return false; }
+    std::vector<std::string> navigated;
+    int refreshes = 0;
+};
+
+TEST_F(PageFileTest, PrintGoogleMapNavigatesToTheWrittenPageAndCountsWrites) {
+    MapPageText text;
+    PageFile file(program_.string(), data_.string());
+    FakeBrowser browser;
+    MapState state;
+    state.PageWriteCount = 32767;
+    MapPageWriter writer(text, file, browser, state);
+    ASSERT_TRUE(writer.Print_googleMap("", "1.000000", "2.000000"));
+    const std::string page = (program_ / "googlemap.html").string();
+    EXPECT_EQ(writer.PagePath(), page);
+    EXPECT_EQ(browser.navigated, std::vector<std::string>{page});
+    EXPECT_EQ(Read(page), text.Page("", "1.000000", "2.000000"));
+    EXPECT_EQ(state.PageWriteCount, -32768); // 16-bit counter wraps
+}
+
+TEST_F(PageFileTest, PageThatCannotBeWrittenAnywhereLeavesTheMapAsItWas) {
+    // Folders below a plain file can be neither written nor created, not even by root.
+    Put(root_ / "plain", "x");
+    MapPageText text;
+    PageFile file((root_ / "plain" / "program").string(), (root_ / "plain" / "data").string());
+    FakeBrowser browser;
+    MapState state;
+    MapPageWriter writer(text, file, browser, state);
+    EXPECT_FALSE(writer.Print_googleMap("", "1.000000", "2.000000"));
+    EXPECT_TRUE(browser.navigated.empty());
+    EXPECT_EQ(writer.PagePath(), "");
+    EXPECT_EQ(state.PageWriteCount, 1); // every call counts, written or not
+    EXPECT_EQ(Entries(root_), (std::vector<std::string>{"plain", "program"}));
+}
+
+} // namespace
+} // namespace vireo
