@@ -1,6 +1,8 @@
 #include "shell/Form1.h"
 
 #include "base/Rounding.h"
+#include "map/ProbeMessageBoxes.h"
+#include "map/ReachabilityProbe.h"
 #include "shell/DriveList.h"
 #include "shell/FileList.h"
 #include "shell/FolderList.h"
@@ -9,6 +11,9 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QStandardPaths>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
@@ -81,24 +86,22 @@ QPixmap Artwork(const char* name) {
     return QPixmap(QStringLiteral(":/artwork/") + QString::fromLatin1(name));
 }
 
-// Placeholders until the movie player and the map view take their places.
 Form1::VideoWidget* Create_VideoArea(QWidget* parent) {
-    auto* w = new Form1::VideoWidget(parent);
-    w->setAutoFillBackground(true);
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, Black);
-    w->setPalette(pal);
-    return w;
+    return new Form1::VideoWidget(parent);
 }
 
 Form1::MapWidget* Create_MapView(QWidget* parent) {
     auto* w = new Form1::MapWidget(parent);
-    w->setAutoFillBackground(true);
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, QColor(18, 24, 32));
-    w->setPalette(pal);
+    // Until the first page arrives the view shows the map's own background
+    // colour instead of a white rectangle.
+    w->page()->setBackgroundColor(QColor(18, 24, 32));
     return w;
 }
+
+// How many times start-up lets events run while it waits for the map's
+// readiness timer, at most, and for how long.
+constexpr long kStartupWaitIterations = 5000000;
+constexpr int kStartupWaitMs = 5000;
 
 const char* ListStyle = R"(
 QTreeWidget, QComboBox {
@@ -143,6 +146,18 @@ Form1::Form1(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint | Qt::Wi
     layout_ = DesignLayout();
     Create_Controls();
     Apply_Layout();
+
+    // The page goes beside the program, where maker.ico is; an installed
+    // program's folder is usually not writable, so the user's data folder
+    // takes the page and a copy of the marker then.
+    PageFile_ = std::make_unique<PageFile>(
+        ExecutableFolder(),
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
+    PageWriter_ = std::make_unique<MapPageWriter>(PageText_, *PageFile_, *WebBrowser1, Map);
+    MapTimers_ = std::make_unique<MapTimers>(Map, static_cast<MapTimerHost&>(*this));
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    connect(Timer2, &QTimer::timeout, this, [this] { Timer2_Timer(); });
+    connect(Timer4, &QTimer::timeout, this, [this] { Timer4_Timer(); });
 }
 
 Form1::~Form1() = default;
@@ -280,6 +295,9 @@ void Form1::Create_Controls() {
     List1->header()->setStretchLastSection(false);
     List1->header()->setSectionsMovable(false);
     List1->setStyleSheet(QString::fromLatin1(ListStyle));
+    // The header row of labels above the list names its columns; the list's
+    // own header would repeat it and take a row of the list's small height.
+    List1->setHeaderHidden(true);
 
     WebBrowser1 = Create_MapView(this);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
@@ -290,13 +308,13 @@ void Form1::Create_Controls() {
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(100);
+    Timer1->setInterval(MapTimers::kTimer1IntervalMs);
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
-    Timer2->setInterval(1000);
+    Timer2->setInterval(MapTimers::kTimer2IntervalMs);
     Timer4 = new QTimer(this);
     Timer4->setObjectName(QStringLiteral("Timer4"));
-    Timer4->setInterval(1000);
+    Timer4->setInterval(MapTimers::kTimer4IntervalMs);
     Timer4->start(); // enabled as designed; start-up switches it off
 
     // The drive list's height is the toolkit's: we give it the designed
@@ -336,12 +354,80 @@ QRect Form1::ToPixels(const TwipsRect& r) const {
 }
 
 void Form1::Form_Load() {
-    // Start-up's own steps for the window: the version caption, then the
-    // layout, then the chart cursor at the chart's left edge.
+    Set_GData();
+    picture1->SetSetting(2, 0);
+    List1->update();
+
+    // The map is ready once the readiness timer has ticked; wait for its
+    // first tick (about a second), bounded both in rounds and in time.
+    Timer2->start();
+    Timer4->stop();
+    QElapsedTimer waited;
+    waited.start();
+    for (long i = 0; !Map.MapReady && i < kStartupWaitIterations && waited.elapsed() < kStartupWaitMs;
+         ++i)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+
+    List1->clear();
     Label8->setText(QStringLiteral("2.10a"));
     Set_Screen();
+    picture1->SetFileName("");
+
+    ProbeHost = VIREO_MAP_HOST;
+    ProbeData = "1234567890";
+    Map.MapReachable = PingAddress(ProbeHost, ProbeData);
+    Map.MapReady = Map.MapReachable;
+
     layout_.line1.Left = layout_.speeding.Left;
     line1->setGeometry(ToPixels(layout_.line1));
+    Map.MapIdle = true;
+    Map.MapDeferredRefresh = false;
+    Timer2->start();
+    Timer4->stop();
+
+    // The first page, centred on 0, 0, follows about two seconds later.
+    Map.StartMapDelay = MapTimers::kStartMapDelay;
+    Timer1->start();
+}
+
+bool Form1::Set_GData() {
+    return PageText_.Set_GData();
+}
+
+bool Form1::Print_googleMap(const std::string& PrintData, const std::string& GxData,
+                            const std::string& Gydata) {
+    return PageWriter_->Print_googleMap(PrintData, GxData, Gydata);
+}
+
+bool Form1::PingAddress(const std::string& strAddressToResolve, const std::string& strDataToSend) {
+    return vireo::PingAddress(strAddressToResolve, strDataToSend, ProbeMessageBoxes(this));
+}
+
+void Form1::Timer1_Timer() {
+    MapTimers_->Timer1_Timer();
+}
+
+void Form1::Timer2_Timer() {
+    MapTimers_->Timer2_Timer();
+}
+
+void Form1::Timer4_Timer() {
+    MapTimers_->Timer4_Timer();
+}
+
+void Form1::SetTimer1Enabled(bool enabled) {
+    if (enabled)
+        Timer1->start();
+    else
+        Timer1->stop();
+}
+
+bool Form1::Busy() {
+    return WebBrowser1->Busy();
+}
+
+void Form1::Refresh2() {
+    WebBrowser1->Refresh2();
 }
 
 std::int16_t Form1::Set_Screen() {

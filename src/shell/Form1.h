@@ -5,6 +5,13 @@
 // it works on. The layout arithmetic lives in ScreenLayout and the drag
 // arithmetic in WindowDrag; this class only applies them.
 
+#include "map/MapBrowser.h"
+#include "map/MapPageText.h"
+#include "map/MapPageWriter.h"
+#include "map/MapState.h"
+#include "map/MapTimers.h"
+#include "map/PageFile.h"
+#include "playback/MpvVideoWidget.h"
 #include "shell/ScreenLayout.h"
 #include "shell/WindowDrag.h"
 
@@ -13,6 +20,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
 
 class QLabel;
 class QSlider;
@@ -26,20 +35,45 @@ class FileList;
 class FolderList;
 class PictureButton;
 
-class Form1 : public QWidget {
+class Form1 : public QWidget, private MapTimerHost {
     Q_OBJECT
 public:
-    // The video area and the map view are plain widgets until the movie
-    // player and the map view take their places: change these two aliases
-    // (and the two factory functions in Form1.cpp) to swap them in.
-    using VideoWidget = QWidget;
-    using MapWidget = QWidget;
+    // The video area is the libmpv player (it needs a real display, not the
+    // offscreen platform); the map is the web view with the offline map.
+    using VideoWidget = MpvVideoWidget;
+    using MapWidget = MapBrowser;
 
     explicit Form1(QWidget* parent = nullptr);
     ~Form1() override;
 
     // The window's start-up, run once before the window is first shown.
     void Form_Load();
+
+    // The map page: the fixed template (filled once at start-up) and the
+    // writer that puts a page with this route and marker on disk and points
+    // the map view at it. False when no folder would take the page.
+    bool Set_GData();
+    bool Print_googleMap(const std::string& PrintData, const std::string& GxData,
+                         const std::string& Gydata) override;
+    // Full path of the page last written ("" before the first one).
+    const std::string& PagePath() const { return PageWriter_->PagePath(); }
+
+    // One ICMP echo to the map service's address; true when it came back.
+    // The host name is not used: the address is fixed when the program is
+    // built. Socket failures are shown in message boxes.
+    bool PingAddress(const std::string& strAddressToResolve, const std::string& strDataToSend);
+
+    // The map's timers: the start-up delay before the first page, the
+    // readiness tick, and the deferred refresh.
+    void Timer1_Timer();
+    void Timer2_Timer();
+    void Timer4_Timer();
+
+    // The map's flags and counters (MapReady, MapReachable, ...).
+    MapState Map;
+    // Start-up's values for the probe.
+    std::string ProbeHost;
+    std::string ProbeData;
 
     // Sizes the window and places the controls for the current screen.
     // Always 0.
@@ -118,12 +152,21 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // MapTimerHost: what the timers ask of the window.
+    void SetTimer1Enabled(bool enabled) override;
+    bool Busy() override;
+    void Refresh2() override;
+
     void Create_Controls();
     void Apply_Layout();
     QRect ToPixels(const TwipsRect& r) const;
 
     ScreenLayout layout_;
     QPixmap skin_;
+    MapPageText PageText_;
+    std::unique_ptr<PageFile> PageFile_;
+    std::unique_ptr<MapPageWriter> PageWriter_;
+    std::unique_ptr<MapTimers> MapTimers_;
     bool centred_ = false;
 };
 

@@ -1,16 +1,23 @@
-// Runs the window's widget tests on the offscreen platform: no display is
-// needed and the screen reports a fixed density.
+// Runs the window's widget tests inside one QApplication. The platform is
+// "offscreen" unless VIREO_TEST_PLATFORM names another: the window holds the
+// OpenGL video widget, which needs a real display (xcb under Xvfb).
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (the build does this) needs no display at all.
+    if (::testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
+
     if (qEnvironmentVariableIsEmpty("VIREO_TEST_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     else
         qputenv("QT_QPA_PLATFORM", qgetenv("VIREO_TEST_PLATFORM"));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
