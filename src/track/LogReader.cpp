@@ -24,14 +24,6 @@ std::string_view Mid(std::string_view text, std::size_t start, std::size_t lengt
     return text.substr(start - 1, length);
 }
 
-// 1-based position of the first "," at or after 1-based `start`, 0 when
-// there is none. A search after a missing comma therefore restarts at the
-// first character, which the field table of the GPS sentence relies on.
-std::size_t CommaFrom(std::string_view text, std::size_t start) {
-    const std::size_t found = text.find(',', start - 1);
-    return found == std::string_view::npos ? 0 : found + 1;
-}
-
 // The text strictly between two commas, or the placeholder when either is
 // missing.
 std::string_view Field(std::string_view text, std::size_t open, std::size_t close, std::string_view placeholder) {
@@ -269,10 +261,20 @@ void LogReader::StoreLine(std::string_view line, TrackStore& store) {
     if (star == std::string_view::npos || !ChecksumMatches(record, star))
         return;
 
+    // The comma searches of the field table, done in one scan: each search
+    // finds the comma after the previous one, and after a search that found
+    // nothing the next one starts over at the first character, so the
+    // positions run through the commas found, then 0, then again.
+    std::size_t found[10];
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < record.size() && count < 10; ++i)
+        if (record[i] == ',')
+            found[count++] = i + 1;
     std::size_t comma[11] = {};
-    comma[1] = CommaFrom(record, 1);
-    for (int n = 2; n <= 10; ++n)
-        comma[n] = CommaFrom(record, comma[n - 1] + 1);
+    for (std::size_t n = 1; n <= 10; ++n) {
+        const std::size_t k = (n - 1) % (count + 1);
+        comma[n] = k < count ? found[k] : 0;
+    }
 
     const int slot = store.GpsCount;
     store.GpsTime.Unchecked(slot).assign(record.substr(comma[1], 6));
