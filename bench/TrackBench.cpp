@@ -32,11 +32,21 @@ void* operator new(std::size_t size) {
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -56,12 +66,14 @@ const std::string& DriveLog() {
         std::string text;
         for (int s = 0; s <= 3000; ++s) {
             char body[160];
-            std::snprintf(body, sizeof body,
-                          "GPRMC,%02d%02d%02d.000,A,25%02d.%04d,N,121%02d.%04d,E,%d.%d,%d.%d,111226,,,A", 9 + s / 3600,
-                          s / 60 % 60, s % 60, 2 + s / 2000, s * 37 % 10000, 30 + s / 3000, s * 53 % 10000, 10 + s % 30,
-                          s % 10, s % 360, s % 7);
+            std::snprintf(
+                body, sizeof body,
+                "GPRMC,%02d%02d%02d.000,A,25%02d.%04d,N,121%02d.%04d,E,%d.%d,%d.%d,111226,,,A",
+                9 + s / 3600, s / 60 % 60, s % 60, 2 + s / 2000, s * 37 % 10000, 30 + s / 3000,
+                s * 53 % 10000, 10 + s % 30, s % 10, s % 360, s % 7);
             text += Sentence(body);
-            std::snprintf(body, sizeof body, "$GS,%07d,%02X%02X%02X,00\r\n", s, s % 256, (s * 3) % 256, (s * 7) % 256);
+            std::snprintf(body, sizeof body, "$GS,%07d,%02X%02X%02X,00\r\n", s, s % 256,
+                          (s * 3) % 256, (s * 7) % 256);
             text += body;
             if (s % 300 == 0)
                 text += "$AE,0001,0000\r\n";
@@ -94,8 +106,7 @@ void BM_SplitLines(benchmark::State& state) {
 }
 BENCHMARK(BM_SplitLines);
 
-template <bool FromFile>
-void BM_FullLoad(benchmark::State& state) {
+template <bool FromFile> void BM_FullLoad(benchmark::State& state) {
     auto store = std::make_unique<vireo::TrackStore>();
     vireo::LogReader reader;
     auto load = [&] {
@@ -118,7 +129,8 @@ void BM_FullLoad(benchmark::State& state) {
         load();
         ++loads;
     }
-    state.counters["allocs_per_load"] = static_cast<double>(gAllocations.load() - before) / static_cast<double>(loads);
+    state.counters["allocs_per_load"] =
+        static_cast<double>(gAllocations.load() - before) / static_cast<double>(loads);
     state.SetBytesProcessed(static_cast<long long>(state.iterations() * DriveLog().size()));
 }
 BENCHMARK(BM_FullLoad<false>)->Name("BM_FullLoadFromMemory")->Unit(benchmark::kMicrosecond);
@@ -150,7 +162,8 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                seconds_[run.benchmark_name()] = run.cpu_accumulated_time / static_cast<double>(run.iterations);
+                seconds_[run.benchmark_name()] =
+                    run.cpu_accumulated_time / static_cast<double>(run.iterations);
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
@@ -159,7 +172,8 @@ public:
             return;
         for (const char* load : {"BM_FullLoadFromMemory", "BM_FullLoadFromFile"})
             if (seconds_.count(load))
-                std::printf("ratio %s / BM_SplitLines (CPU time) = %.1f (goal: 10 or less)\n", load, seconds_[load] / split);
+                std::printf("ratio %s / BM_SplitLines (CPU time) = %.1f (goal: 10 or less)\n", load,
+                            seconds_[load] / split);
     }
 
 private:

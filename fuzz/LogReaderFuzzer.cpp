@@ -21,7 +21,9 @@ namespace {
     std::abort();
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // What the conversion can write: the placeholder with or without "-", or a
 // number text with "." as its one decimal mark: up to two signs (the
@@ -41,15 +43,17 @@ bool IsCoordinateText(const std::string& text) {
     const std::string_view tail = std::string_view(text).substr(i + 1);
     if (tail.size() > 6)
         return false;
-    return std::all_of(tail.begin(), tail.end(), [](char c) { return IsDigit(c) || c == 'E' || c == '+' || c == '-'; });
+    return std::all_of(tail.begin(), tail.end(),
+                       [](char c) { return IsDigit(c) || c == 'E' || c == '+' || c == '-'; });
 }
 
 bool IsWholeNumberText(const std::string& text) {
     if (text.empty())
         return false;
     // Whole numbers are plain digits; very large ones use the exponent form.
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return IsDigit(c) || c == '-' || c == '.' || c == 'E' || c == '+'; });
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return IsDigit(c) || c == '-' || c == '.' || c == 'E' || c == '+';
+    });
 }
 
 } // namespace
@@ -62,9 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Mostly short videos, which keep the runs fast; a first byte of 0xFF
     // takes any 16-bit length from the next two, negative and above 3000
     // included.
-    const auto recSeconds = data[0] == 0xFF
-                                ? static_cast<std::int16_t>(static_cast<std::uint16_t>(data[1] | (data[2] << 8)))
-                                : static_cast<std::int16_t>(data[0] >> 1);
+    const auto recSeconds =
+        data[0] == 0xFF
+            ? static_cast<std::int16_t>(static_cast<std::uint16_t>(data[1] | (data[2] << 8)))
+            : static_cast<std::int16_t>(data[0] >> 1);
     const std::string_view log(reinterpret_cast<const char*>(data) + 3, size - 3);
 
     store->ResetForLoad();
@@ -75,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (store->GsCount < 0 || store->GsCount > vireo::SlotCount)
         Fail("GsCount outside the slots", store->GsCount, "");
     if (store->GpsCount > 0) {
-        const int last = std::min<int>(vireo::LastSlot, std::max<int>(recSeconds, store->GpsCount - 1));
+        const int last =
+            std::min<int>(vireo::LastSlot, std::max<int>(recSeconds, store->GpsCount - 1));
         for (int s = 0; s <= last; ++s) {
             if (!IsCoordinateText(store->GpsLat[s]))
                 Fail("GpsLat", s, store->GpsLat[s]);

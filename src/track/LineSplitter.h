@@ -14,8 +14,7 @@ class LineSplitter {
 public:
     // Calls onLine(std::string_view) for every line completed by `bytes`.
     // The view is valid only during the call.
-    template <class OnLine>
-    void Feed(std::string_view bytes, OnLine&& onLine) {
+    template <class OnLine> void Feed(std::string_view bytes, OnLine&& onLine) {
         std::size_t i = 0;
         const std::size_t n = bytes.size();
         if (afterCr_ && n > 0) {
@@ -57,8 +56,7 @@ public:
 
     // The last line when the bytes do not end with a line end; then starts
     // over for the next stream.
-    template <class OnLine>
-    void Finish(OnLine&& onLine) {
+    template <class OnLine> void Finish(OnLine&& onLine) {
         if (!carry_.empty())
             onLine(std::string_view(carry_));
         carry_.clear();

@@ -26,7 +26,8 @@ std::string_view Mid(std::string_view text, std::size_t start, std::size_t lengt
 
 // The text strictly between two commas, or the placeholder when either is
 // missing.
-std::string_view Field(std::string_view text, std::size_t open, std::size_t close, std::string_view placeholder) {
+std::string_view Field(std::string_view text, std::size_t open, std::size_t close,
+                       std::string_view placeholder) {
     if (open == 0 || close == 0 || close <= open)
         return placeholder;
     return text.substr(open, close - open - 1);
@@ -50,8 +51,7 @@ class FileSource {
 public:
     FileSource(const std::string& path, std::string& chunk) : path_(path), chunk_(chunk) {}
 
-    template <class OnPiece>
-    bool Pass(OnPiece&& onPiece) {
+    template <class OnPiece> bool Pass(OnPiece&& onPiece) {
         const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             return false;
@@ -86,8 +86,7 @@ class MemorySource {
 public:
     explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
 
-    template <class OnPiece>
-    bool Pass(OnPiece&& onPiece) {
+    template <class OnPiece> bool Pass(OnPiece&& onPiece) {
         onPiece(bytes_);
         return true;
     }
@@ -96,7 +95,9 @@ private:
     std::string_view bytes_;
 };
 
-void AssignNumber(std::string& out, double value) { out.assign(GeneralNumberText(value, '.')); }
+void AssignNumber(std::string& out, double value) {
+    out.assign(GeneralNumberText(value, '.'));
+}
 
 } // namespace
 
@@ -111,7 +112,8 @@ std::string_view RecordText(std::string_view line) {
     return line.substr(dollar + 1);
 }
 
-void ConvertCoordinate(std::string_view raw, bool negative, char decimalSeparator, std::string& out) {
+void ConvertCoordinate(std::string_view raw, bool negative, char decimalSeparator,
+                       std::string& out) {
     const std::size_t point = raw.find('.');
     // A "." in the first two characters would leave the degrees a part of
     // negative length; such a text is read as no position, like one without
@@ -158,8 +160,8 @@ void CompleteAndConvert(TrackStore& store, int lastSlot, char decimalSeparator) 
         if (!store.GpsTime.Unchecked(s).empty()) {
             carried = s;
         } else {
-            for (SlotArray<std::string>* raw : {&store.GpsLatRaw, &store.GpsNS, &store.GpsLonRaw, &store.GpsEW,
-                                                &store.GpsKnots, &store.GpsCourse}) {
+            for (SlotArray<std::string>* raw : {&store.GpsLatRaw, &store.GpsNS, &store.GpsLonRaw,
+                                                &store.GpsEW, &store.GpsKnots, &store.GpsCourse}) {
                 if (carried >= 0)
                     raw->Unchecked(s).assign(raw->Unchecked(carried));
                 else
@@ -170,10 +172,10 @@ void CompleteAndConvert(TrackStore& store, int lastSlot, char decimalSeparator) 
     }
 
     for (int s = 0; s <= last; ++s) {
-        ConvertCoordinate(store.GpsLatRaw.Unchecked(s), store.GpsNS.Unchecked(s) == "S", decimalSeparator,
-                          store.GpsLat.Unchecked(s));
-        ConvertCoordinate(store.GpsLonRaw.Unchecked(s), store.GpsEW.Unchecked(s) == "W", decimalSeparator,
-                          store.GpsLon.Unchecked(s));
+        ConvertCoordinate(store.GpsLatRaw.Unchecked(s), store.GpsNS.Unchecked(s) == "S",
+                          decimalSeparator, store.GpsLat.Unchecked(s));
+        ConvertCoordinate(store.GpsLonRaw.Unchecked(s), store.GpsEW.Unchecked(s) == "W",
+                          decimalSeparator, store.GpsLon.Unchecked(s));
         std::string& knots = store.GpsKnots.Unchecked(s);
         std::string& course = store.GpsCourse.Unchecked(s);
         if (knots.empty())
@@ -187,14 +189,14 @@ void CompleteAndConvert(TrackStore& store, int lastSlot, char decimalSeparator) 
 
 LogReader::LogReader(EventPump pump) : pump_(std::move(pump)) {}
 
-SideLogReadResult LogReader::Read(const std::string& path, std::int16_t recSeconds, TrackStore& store,
-                                  char decimalSeparator) {
+SideLogReadResult LogReader::Read(const std::string& path, std::int16_t recSeconds,
+                                  TrackStore& store, char decimalSeparator) {
     FileSource source(path, chunk_);
     return Run(source, recSeconds, store, decimalSeparator);
 }
 
-SideLogReadResult LogReader::ReadBytes(std::string_view bytes, std::int16_t recSeconds, TrackStore& store,
-                                       char decimalSeparator) {
+SideLogReadResult LogReader::ReadBytes(std::string_view bytes, std::int16_t recSeconds,
+                                       TrackStore& store, char decimalSeparator) {
     MemorySource source(bytes);
     return Run(source, recSeconds, store, decimalSeparator);
 }
@@ -215,7 +217,8 @@ SideLogReadResult LogReader::Run(Source& source, std::int16_t recSeconds, TrackS
             ++census;
     };
     splitter_.Reset();
-    const bool censusRead = source.Pass([&](std::string_view piece) { splitter_.Feed(piece, countLine); });
+    const bool censusRead =
+        source.Pass([&](std::string_view piece) { splitter_.Feed(piece, countLine); });
     splitter_.Finish(countLine);
     if (!censusRead)
         return result;
@@ -232,7 +235,8 @@ SideLogReadResult LogReader::Run(Source& source, std::int16_t recSeconds, TrackS
         StoreLine(line, store);
     };
     splitter_.Reset();
-    result.Readable = source.Pass([&](std::string_view piece) { splitter_.Feed(piece, storeLine); });
+    result.Readable =
+        source.Pass([&](std::string_view piece) { splitter_.Feed(piece, storeLine); });
     splitter_.Finish(storeLine);
 
     if (store.GpsCount > 0)

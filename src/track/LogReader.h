@@ -49,7 +49,8 @@ public:
 
 private:
     template <class Source>
-    SideLogReadResult Run(Source& source, std::int16_t recSeconds, TrackStore& store, char decimalSeparator);
+    SideLogReadResult Run(Source& source, std::int16_t recSeconds, TrackStore& store,
+                          char decimalSeparator);
     void StoreLine(std::string_view line, TrackStore& store);
 
     EventPump pump_;
@@ -71,6 +72,7 @@ void CompleteAndConvert(TrackStore& store, int lastSlot, char decimalSeparator);
 // "." and at most 6 decimals, cut; "-" in front when `negative` is true.
 // "0.000000" when the text has no "." or has it in its first two characters,
 // or when the degrees are whole.
-void ConvertCoordinate(std::string_view raw, bool negative, char decimalSeparator, std::string& out);
+void ConvertCoordinate(std::string_view raw, bool negative, char decimalSeparator,
+                       std::string& out);
 
 } // namespace vireo

@@ -12,8 +12,8 @@
 namespace vireo {
 
 struct MapTrackResult {
-    int LastSlot = 0;       // slot of the last appended point, 0 when none was
-    bool HasPoint = false;  // at least one point was appended
+    int LastSlot = 0;      // slot of the last appended point, 0 when none was
+    bool HasPoint = false; // at least one point was appended
 };
 
 // Calls onPoint(slot) for each slot 0..lastSlot (clamped to 3000; none when

@@ -14,10 +14,11 @@ inline constexpr int LastSlot = 3000;
 inline constexpr int SlotCount = LastSlot + 1;
 
 // True when `slot` names one of the store's slots (0 to 3000).
-constexpr bool IsSlot(long long slot) { return slot >= 0 && slot <= LastSlot; }
+constexpr bool IsSlot(long long slot) {
+    return slot >= 0 && slot <= LastSlot;
+}
 
-template <class T>
-class SlotArray {
+template <class T> class SlotArray {
 public:
     // Throws std::out_of_range for an index outside 0 to 3000; callers check
     // with IsSlot() first, the throw only stops a fault from going further.

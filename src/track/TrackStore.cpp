@@ -14,8 +14,9 @@ void TrackStore::ResetForLoad() {
     GpsCount = 0;
     GsCount = 0;
     for (int s = 0; s <= LastSlot; ++s) {
-        for (SlotArray<std::string>* texts : {&GpsTime, &GpsLatRaw, &GpsNS, &GpsLonRaw, &GpsEW, &GpsKnots,
-                                              &GpsCourse, &GpsLat, &GpsLon, &GpsSpeed, &GpsDate})
+        for (SlotArray<std::string>* texts :
+             {&GpsTime, &GpsLatRaw, &GpsNS, &GpsLonRaw, &GpsEW, &GpsKnots, &GpsCourse, &GpsLat,
+              &GpsLon, &GpsSpeed, &GpsDate})
             texts->Unchecked(s).clear();
         GpsSec.Unchecked(s) = 0.0;
         GsX.Unchecked(s) = "0";

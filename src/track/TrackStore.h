@@ -31,8 +31,8 @@ struct TrackStore {
     SlotArray<std::string> GpsCourse; // course as written, then whole degrees
     SlotArray<std::string> GpsLat;    // decimal degrees, "." always, "0.000000" = no position
     SlotArray<std::string> GpsLon;
-    SlotArray<std::string> GpsSpeed;  // km/h, whole number text
-    SlotArray<double> GpsSec;         // the slot's own second, for the chart
+    SlotArray<std::string> GpsSpeed; // km/h, whole number text
+    SlotArray<double> GpsSec;        // the slot's own second, for the chart
 
     // The date field (ddmmyy) of the sentence stored in the slot. Only the
     // export tool reads it (for GPX times); the viewer ignores it.

@@ -12,8 +12,18 @@ TEST(Hex2Dec, ReadsSignedBytesAndRepeatsDigitsForOtherCharacters) {
         const char* text;
         std::int32_t expected;
     } cases[] = {
-        {"7F", 127}, {"80", -128}, {"FF", -1},   {"00", 0},      {"", 0},     {"F?", -1},
-        {"?5", 5},   {"ff", -1},   {"1FF", -257}, {"100", -512}, {"0A", 10},  {"??", 0},
+        {"7F", 127},
+        {"80", -128},
+        {"FF", -1},
+        {"00", 0},
+        {"", 0},
+        {"F?", -1},
+        {"?5", 5},
+        {"ff", -1},
+        {"1FF", -257},
+        {"100", -512},
+        {"0A", 10},
+        {"??", 0},
         {"7FFFFFF", -((0x7FFFFFF ^ 255) + 1)},
     };
     for (const auto& c : cases)

@@ -1,6 +1,6 @@
+#include "track/LogReader.h"
 #include "SideLogText.h"
 #include "track/LineSplitter.h"
-#include "track/LogReader.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,8 @@ using test::Sentence;
 using test::TempLog;
 using namespace std::string_literals;
 
-const std::string kExample = Sentence("GPRMC,093000.000,A,2502.1234,N,12130.5678,E,10.5,90.3,111226,,,A");
+const std::string kExample =
+    Sentence("GPRMC,093000.000,A,2502.1234,N,12130.5678,E,10.5,90.3,111226,,,A");
 
 class LogReaderTest : public ::testing::Test {
 protected:
@@ -56,14 +57,12 @@ TEST_F(LogReaderTest, CoordinateConversion) {
         bool negative;
         const char* expected;
     } cases[] = {
-        {"2500.0000", false, "0.000000"},  // whole degrees: no decimals to cut
-        {"2500.0000", true, "-0.000000"},  // the "-" goes in front anyway
-        {"", true, "0.000000"},            // no "." at all
-        {".5", false, "0.000000"},         // "." in the first or second character
-        {"1.5", true, "0.000000"},
-        {"02.1234", false, "0.03539"},     // empty degrees text
-        {"4807.038", true, "-48.1173"},
-        {"01131.000", true, "-11.516666"},
+        {"2500.0000", false, "0.000000"}, // whole degrees: no decimals to cut
+        {"2500.0000", true, "-0.000000"}, // the "-" goes in front anyway
+        {"", true, "0.000000"},           // no "." at all
+        {".5", false, "0.000000"},        // "." in the first or second character
+        {"1.5", true, "0.000000"},        {"02.1234", false, "0.03539"}, // empty degrees text
+        {"4807.038", true, "-48.1173"},   {"01131.000", true, "-11.516666"},
     };
     std::string out;
     for (const auto& c : cases) {
@@ -76,8 +75,8 @@ TEST_F(LogReaderTest, ChecksumMustBeUpperCaseHexWithLeadingZero) {
     // This sentence's checksum is 0C.
     const std::string body = "GPRMC,093000.000,A,2502.1234,N,12130.5678,E,10.5,90.3,111226,,";
     ASSERT_EQ(Sentence(body), "$" + body + "*0C");
-    Load("$" + body + "*0C\r\n" + "$" + body + "*C\r\n" + "$" + body + "*0c\r\n" + "$" + body + "*0D\r\n" + "$" +
-             body + "\r\n",
+    Load("$" + body + "*0C\r\n" + "$" + body + "*C\r\n" + "$" + body + "*0c\r\n" + "$" + body +
+             "*0D\r\n" + "$" + body + "\r\n",
          0);
     EXPECT_EQ(store->GpsCount, 1);
 }
@@ -99,8 +98,8 @@ TEST_F(LogReaderTest, SentenceEndingAfterLatitudeFindsEarlierCommasAgain) {
     EXPECT_EQ(store->GpsNS[0], "N");
     EXPECT_EQ(store->GpsLonRaw[0], "093002");
     EXPECT_EQ(store->GpsEW[0], "A");
-    EXPECT_EQ(store->GpsSpeed[0], "0");   // knots "0"
-    EXPECT_EQ(store->GpsCourse[0], "0");  // course "0.0"
+    EXPECT_EQ(store->GpsSpeed[0], "0");  // knots "0"
+    EXPECT_EQ(store->GpsCourse[0], "0"); // course "0.0"
 }
 
 TEST_F(LogReaderTest, RecordTextRules) {
@@ -165,7 +164,8 @@ TEST_F(LogReaderTest, EveryLineEndEndsALine) {
         for (int s = 0; s < 5; ++s)
             log += MovingRmc(s) + end;
         Load(log, 4);
-        EXPECT_EQ(store->GpsCount, 5) << "line end " << (end[0] == '\r' ? (end[1] ? "CRLF" : "CR") : "LF");
+        EXPECT_EQ(store->GpsCount, 5)
+            << "line end " << (end[0] == '\r' ? (end[1] ? "CRLF" : "CR") : "LF");
     }
 }
 
@@ -240,7 +240,8 @@ TEST_F(LogReaderTest, BadInputGivesADefinedResult) {
     result = reader.Read(::testing::TempDir(), 10, *store); // a folder
     EXPECT_FALSE(result.Readable);
 
-    Load(std::string("$GPRMC\0\xff\xfe garbage \x80\r\n", 20) + std::string(10'000'000, '$') + "\n" + MovingRmc(0),
+    Load(std::string("$GPRMC\0\xff\xfe garbage \x80\r\n", 20) + std::string(10'000'000, '$') +
+             "\n" + MovingRmc(0),
          3);
     EXPECT_EQ(store->GpsCount, 1);
 

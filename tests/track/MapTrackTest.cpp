@@ -22,16 +22,15 @@ protected:
 TEST_F(MapTrackTest, SkipsMissingPositionsAndRepeatsOfTheLastPoint) {
     Set(0, "0.000000", "121.5");
     Set(1, "25.1", "121.5");
-    Set(2, "25.1", "121.5");      // same as the last point
-    Set(3, "25.2", "0.000000");   // no position
+    Set(2, "25.1", "121.5");    // same as the last point
+    Set(3, "25.2", "0.000000"); // no position
     Set(4, "25.2", "121.6");
     Set(5, "25.1", "121.5");      // an earlier point again: appended
     Set(6, "-0.000000", "121.5"); // only "0.000000" means no position
     const auto result = BuildMapTrack(*store, 5, track);
-    EXPECT_EQ(track,
-              "new google.maps.LatLng(25.1,121.5),\r\n"
-              "new google.maps.LatLng(25.2,121.6),\r\n"
-              "new google.maps.LatLng(25.1,121.5)");
+    EXPECT_EQ(track, "new google.maps.LatLng(25.1,121.5),\r\n"
+                     "new google.maps.LatLng(25.2,121.6),\r\n"
+                     "new google.maps.LatLng(25.1,121.5)");
     EXPECT_EQ(result.LastSlot, 5);
     EXPECT_TRUE(result.HasPoint);
 

@@ -24,8 +24,9 @@ inline std::string Sentence(std::string_view body) {
 // A GPRMC sentence for second `s` of a drive, position moving with s.
 inline std::string MovingRmc(int s) {
     char body[128];
-    std::snprintf(body, sizeof body, "GPRMC,%02d%02d%02d.000,A,2502.%04d,N,12130.%04d,E,%d.0,%d.0,111226,,,A",
-                  9 + s / 3600, s / 60 % 60, s % 60, 1000 + s % 9000, 2000 + s % 7000, 10 + s % 40, s % 360);
+    std::snprintf(
+        body, sizeof body, "GPRMC,%02d%02d%02d.000,A,2502.%04d,N,12130.%04d,E,%d.0,%d.0,111226,,,A",
+        9 + s / 3600, s / 60 % 60, s % 60, 1000 + s % 9000, 2000 + s % 7000, 10 + s % 40, s % 360);
     return Sentence(body);
 }
 

@@ -33,7 +33,8 @@ const std::vector<LatLon> kRoute = {
     {25.03330, 121.54380}, {25.03330, 121.56450}, {25.03900, 121.56500}, {25.04100, 121.56200},
 };
 
-double SegmentMetres(const LatLon& a, const LatLon& b, double* north = nullptr, double* east = nullptr) {
+double SegmentMetres(const LatLon& a, const LatLon& b, double* north = nullptr,
+                     double* east = nullptr) {
     const double n = (b.lat - a.lat) * kMetresPerDegree;
     const double e = (b.lon - a.lon) * kMetresPerDegree * std::cos(a.lat * kPi / 180.0);
     if (north)
@@ -45,8 +46,8 @@ double SegmentMetres(const LatLon& a, const LatLon& b, double* north = nullptr, 
 
 struct Place {
     LatLon position;
-    double course;        // degrees from north
-    double toNextCorner;  // metres
+    double course;       // degrees from north
+    double toNextCorner; // metres
 };
 
 Place Locate(double distance) {
@@ -77,9 +78,9 @@ double RouteMetres() {
 
 struct Second {
     Place place;
-    double speed;  // m/s
-    double accel;  // m/s^2 along the road
-    double turn;   // degrees of course change over the second
+    double speed; // m/s
+    double accel; // m/s^2 along the road
+    double turn;  // degrees of course change over the second
 };
 
 // Simulates the drive second by second.
@@ -146,7 +147,9 @@ std::string DegreesMinutes(double value, int degreeDigits) {
     return text;
 }
 
-int SignedByte(double g) { return std::clamp(static_cast<int>(std::lround(g / 0.0156)), -128, 127) & 0xFF; }
+int SignedByte(double g) {
+    return std::clamp(static_cast<int>(std::lround(g / 0.0156)), -128, 127) & 0xFF;
+}
 
 } // namespace
 
@@ -159,11 +162,13 @@ int main(int argc, char** argv) {
     const int from = std::atoi(argv[2]);
     const std::string clock = argv[3];
     const std::string date = argv[4];
-    if (seconds < 0 || seconds > 3000 || from < 0 || from > 100000 || clock.size() != 6 || date.size() != 6) {
+    if (seconds < 0 || seconds > 3000 || from < 0 || from > 100000 || clock.size() != 6 ||
+        date.size() != 6) {
         std::fprintf(stderr, "vireo-demo-log: bad arguments\n");
         return 2;
     }
-    const int startOfDay = std::atoi(clock.substr(0, 2).c_str()) * 3600 + std::atoi(clock.substr(2, 2).c_str()) * 60 +
+    const int startOfDay = std::atoi(clock.substr(0, 2).c_str()) * 3600 +
+                           std::atoi(clock.substr(2, 2).c_str()) * 60 +
                            std::atoi(clock.substr(4, 2).c_str());
     const std::vector<Second> drive = Drive(from + seconds);
 
@@ -172,10 +177,11 @@ int main(int argc, char** argv) {
         const Second& at = drive[static_cast<std::size_t>(from + s)];
         const int clockSecond = (startOfDay + s) % 86400;
         char body[160];
-        std::snprintf(body, sizeof body, "GPRMC,%02d%02d%02d.000,A,%s,N,%s,E,%.1f,%.1f,%s,,,A", clockSecond / 3600,
-                      clockSecond / 60 % 60, clockSecond % 60, DegreesMinutes(at.place.position.lat, 2).c_str(),
-                      DegreesMinutes(at.place.position.lon, 3).c_str(), at.speed * 1.943844, at.place.course,
-                      date.c_str());
+        std::snprintf(body, sizeof body, "GPRMC,%02d%02d%02d.000,A,%s,N,%s,E,%.1f,%.1f,%s,,,A",
+                      clockSecond / 3600, clockSecond / 60 % 60, clockSecond % 60,
+                      DegreesMinutes(at.place.position.lat, 2).c_str(),
+                      DegreesMinutes(at.place.position.lon, 3).c_str(), at.speed * 1.943844,
+                      at.place.course, date.c_str());
         log += Nmea(body);
         // Forward, sideways (speed times turn rate) and vertical acceleration
         // in g, with a little road noise.
@@ -183,8 +189,8 @@ int main(int argc, char** argv) {
         const double forward = at.accel / 9.81 + noise;
         const double sideways = at.speed * (at.turn * kPi / 180.0) / 9.81 - noise / 2;
         const double vertical = 1.0 + noise;
-        std::snprintf(body, sizeof body, "$GS,%07d,%02X%02X%02X,00\r\n", from + s, SignedByte(forward),
-                      SignedByte(sideways), SignedByte(vertical));
+        std::snprintf(body, sizeof body, "$GS,%07d,%02X%02X%02X,00\r\n", from + s,
+                      SignedByte(forward), SignedByte(sideways), SignedByte(vertical));
         log += body;
         if ((from + s) % 40 == 39)
             log += "$AE,0000,0000\r\n";

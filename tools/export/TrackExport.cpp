@@ -13,7 +13,9 @@ namespace vireo {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // A CSV field as RFC 4180 wants it: quoted when it holds a comma, a quote or
 // a line end. The time text can, when the sentence's time field is empty.
@@ -37,12 +39,23 @@ std::string XmlText(std::string_view text) {
     std::string escaped;
     for (const char c : text) {
         switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        case '\'': escaped += "&apos;"; break;
-        default: escaped += (c >= 0x20 && c < 0x7f) ? c : '_';
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        case '\'':
+            escaped += "&apos;";
+            break;
+        default:
+            escaped += (c >= 0x20 && c < 0x7f) ? c : '_';
         }
     }
     return escaped;
@@ -93,9 +106,13 @@ std::vector<Point> ExportPoints(const TrackStore& store, int lastSecond) {
     return points;
 }
 
-int TwoDigits(std::string_view text, std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); }
+int TwoDigits(std::string_view text, std::size_t at) {
+    return (text[at] - '0') * 10 + (text[at + 1] - '0');
+}
 
-bool AllDigits(std::string_view text) { return std::all_of(text.begin(), text.end(), IsDigit); }
+bool AllDigits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), IsDigit);
+}
 
 // "YYYY-MM-DDThh:mm:ssZ" from the sentence's date (ddmmyy) and time
 // (hhmmss), or empty when either is not a real date or time. Two-digit years
@@ -119,7 +136,8 @@ std::string UtcTime(std::string_view date, std::string_view time) {
     if (hour > 23 || minute > 59 || second > 59)
         return {};
     char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", year, month, day, hour, minute, second);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", year, month, day, hour,
+                  minute, second);
     return text;
 }
 
@@ -133,7 +151,8 @@ void WriteTrackCsv(const TrackStore& store, int lastSecond, std::ostream& out) {
     for (int s = 0; s <= last; ++s) {
         out << s << ',';
         PutCsvField(out, store.GpsTime[s]);
-        for (const auto* texts : {&store.GpsLat, &store.GpsLon, &store.GpsSpeed, &store.GpsCourse}) {
+        for (const auto* texts :
+             {&store.GpsLat, &store.GpsLon, &store.GpsSpeed, &store.GpsCourse}) {
             out << ',';
             PutCsvField(out, (*texts)[s]);
         }
@@ -143,11 +162,14 @@ void WriteTrackCsv(const TrackStore& store, int lastSecond, std::ostream& out) {
     }
 }
 
-void WriteTrackGpx(const TrackStore& store, int lastSecond, std::string_view name, std::ostream& out) {
+void WriteTrackGpx(const TrackStore& store, int lastSecond, std::string_view name,
+                   std::ostream& out) {
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<gpx version=\"1.1\" creator=\"vireo-export\" xmlns=\"http://www.topografix.com/GPX/1/1\" "
+           "<gpx version=\"1.1\" creator=\"vireo-export\" "
+           "xmlns=\"http://www.topografix.com/GPX/1/1\" "
            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-           "xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 http://www.topografix.com/GPX/1/1/gpx.xsd\">\n"
+           "xsi:schemaLocation=\"http://www.topografix.com/GPX/1/1 "
+           "http://www.topografix.com/GPX/1/1/gpx.xsd\">\n"
            "  <trk>\n"
            "    <name>"
         << XmlText(name)
@@ -168,7 +190,8 @@ void WriteTrackGpx(const TrackStore& store, int lastSecond, std::string_view nam
            "</gpx>\n";
 }
 
-void WriteTrackKml(const TrackStore& store, int lastSecond, std::string_view name, std::ostream& out) {
+void WriteTrackKml(const TrackStore& store, int lastSecond, std::string_view name,
+                   std::ostream& out) {
     const std::string title = XmlText(name);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n"
@@ -180,11 +203,13 @@ void WriteTrackKml(const TrackStore& store, int lastSecond, std::string_view nam
         points = ExportPoints(store, lastSecond);
     // A KML LineString needs two points; a lone point is written as a Point.
     if (points.size() == 1) {
-        out << "    <Placemark>\n      <name>" << title << "</name>\n      <Point>\n        <coordinates>"
-            << points[0].lon << ',' << points[0].lat << ",0</coordinates>\n      </Point>\n    </Placemark>\n";
+        out << "    <Placemark>\n      <name>" << title
+            << "</name>\n      <Point>\n        <coordinates>" << points[0].lon << ','
+            << points[0].lat << ",0</coordinates>\n      </Point>\n    </Placemark>\n";
     } else if (points.size() >= 2) {
         out << "    <Placemark>\n      <name>" << title
-            << "</name>\n      <LineString>\n        <tessellate>1</tessellate>\n        <coordinates>\n";
+            << "</name>\n      <LineString>\n        <tessellate>1</tessellate>\n        "
+               "<coordinates>\n";
         for (const Point& p : points)
             out << "          " << p.lon << ',' << p.lat << ",0\n";
         out << "        </coordinates>\n      </LineString>\n    </Placemark>\n";

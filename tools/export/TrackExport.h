@@ -17,7 +17,9 @@ void WriteTrackCsv(const TrackStore& store, int lastSecond, std::ostream& out);
 // The points of the map track over slots 0..lastSecond as one GPX track or
 // one KML line, named `name`. Points whose coordinate is a placeholder or not
 // a valid latitude/longitude are left out, so the file always validates.
-void WriteTrackGpx(const TrackStore& store, int lastSecond, std::string_view name, std::ostream& out);
-void WriteTrackKml(const TrackStore& store, int lastSecond, std::string_view name, std::ostream& out);
+void WriteTrackGpx(const TrackStore& store, int lastSecond, std::string_view name,
+                   std::ostream& out);
+void WriteTrackKml(const TrackStore& store, int lastSecond, std::string_view name,
+                   std::ostream& out);
 
 } // namespace vireo

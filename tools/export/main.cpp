@@ -33,7 +33,8 @@ int UsageError(std::string_view problem) {
 }
 
 std::optional<long long> WholeNumber(std::string_view text) {
-    if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (text.empty() || text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     return std::stoll(std::string(text));
 }
@@ -56,7 +57,8 @@ std::string OpenProblem(const std::string& path) {
 
 // The file name without folder and extension, for the track's name.
 std::string TrackName(const std::string& path) {
-    std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    std::string name =
+        path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
     const std::size_t dot = name.find_last_of('.');
     if (dot != std::string::npos && dot > 0)
         name.resize(dot);
@@ -122,13 +124,15 @@ int main(int argc, char** argv) {
         auto store = std::make_unique<vireo::TrackStore>();
         store->ResetForLoad();
         // Without --seconds the reader converts exactly the stored records.
-        const auto recSeconds = static_cast<std::int16_t>(seconds ? std::min<long long>(*seconds, vireo::LastSlot) : -1);
+        const auto recSeconds = static_cast<std::int16_t>(
+            seconds ? std::min<long long>(*seconds, vireo::LastSlot) : -1);
         vireo::LogReader reader;
         if (!reader.Read(*path, recSeconds, *store).Readable) {
             std::cerr << "vireo-export: cannot read " << *path << ": read error\n";
             return 1;
         }
-        const int last = seconds ? static_cast<int>(std::min<long long>(*seconds, vireo::LastSlot)) : store->GpsCount - 1;
+        const int last = seconds ? static_cast<int>(std::min<long long>(*seconds, vireo::LastSlot))
+                                 : store->GpsCount - 1;
         // The loader's plausibility pass, stretched over every exported row
         // so that seconds past the last record repeat its speed only when
         // that speed is plausible.
