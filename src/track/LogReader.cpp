@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <new>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -192,13 +194,30 @@ LogReader::LogReader(EventPump pump) : pump_(std::move(pump)) {}
 SideLogReadResult LogReader::Read(const std::string& path, std::int16_t recSeconds,
                                   TrackStore& store, char decimalSeparator) {
     FileSource source(path, chunk_);
-    return Run(source, recSeconds, store, decimalSeparator);
+    return Guarded(source, recSeconds, store, decimalSeparator);
 }
 
 SideLogReadResult LogReader::ReadBytes(std::string_view bytes, std::int16_t recSeconds,
                                        TrackStore& store, char decimalSeparator) {
     MemorySource source(bytes);
-    return Run(source, recSeconds, store, decimalSeparator);
+    return Guarded(source, recSeconds, store, decimalSeparator);
+}
+
+template <class Source>
+SideLogReadResult LogReader::Guarded(Source& source, std::int16_t recSeconds, TrackStore& store,
+                                     char decimalSeparator) {
+    // A line is held whole while it is read; one of several gigabytes may
+    // not fit in memory. Such a log loads nothing rather than ending the
+    // program.
+    try {
+        return Run(source, recSeconds, store, decimalSeparator);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    splitter_.Reset();
+    store.GpsCount = 0;
+    store.GsCount = 0;
+    return {};
 }
 
 template <class Source>

@@ -37,7 +37,10 @@ public:
     // 3000 are neither stored nor counted), the GPS and G-sensor slots, then
     // completes and converts slots 0 to max(recSeconds, GpsCount - 1), never
     // past 3000. A file that cannot be opened or read leaves GpsCount 0; a
-    // read error in the record pass keeps the records read before it.
+    // read error in the record pass keeps the records read before it; a log
+    // too big for memory loads nothing. Exceptions of the pump pass through.
+    // One reader serves one load at a time: the pump must not start another
+    // load with the same reader.
     // `decimalSeparator` is the user's (UserDecimalSeparator()); GpsLat and
     // GpsLon use "." whatever it is.
     SideLogReadResult Read(const std::string& path, std::int16_t recSeconds, TrackStore& store,
@@ -48,6 +51,9 @@ public:
                                 char decimalSeparator = '.');
 
 private:
+    template <class Source>
+    SideLogReadResult Guarded(Source& source, std::int16_t recSeconds, TrackStore& store,
+                              char decimalSeparator);
     template <class Source>
     SideLogReadResult Run(Source& source, std::int16_t recSeconds, TrackStore& store,
                           char decimalSeparator);
