@@ -160,11 +160,22 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                seconds_[run.benchmark_name()] =
-                    run.cpu_accumulated_time / static_cast<double>(run.iterations);
+        // With repetitions the median stands for the benchmark.
+        for (const Run& run : runs) {
+            if (run.error_occurred)
+                continue;
+            const std::string name = run.run_name.str();
+            const double seconds =
+                run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (run.run_type == Run::RT_Iteration && !median_.count(name))
+                seconds_[name] = seconds;
+            else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                median_[name] = true;
+                seconds_[name] = seconds;
+            }
+        }
     }
+
     void Finalize() override {
         ConsoleReporter::Finalize();
         const double split = seconds_["BM_SplitLines"];
@@ -178,6 +189,7 @@ public:
 
 private:
     std::map<std::string, double> seconds_;
+    std::map<std::string, bool> median_;
 };
 
 } // namespace

@@ -35,12 +35,9 @@ std::string_view Field(std::string_view text, std::size_t open, std::size_t clos
     return text.substr(open, close - open - 1);
 }
 
-bool ChecksumMatches(std::string_view record, std::size_t star) {
-    // XOR of every character between "$" and "*", as NMEA 0183 defines it,
-    // compared with the two upper-case hexadecimal digits after "*".
-    unsigned x = static_cast<unsigned char>(record[1]);
-    for (std::size_t i = 2; i < star; ++i)
-        x ^= static_cast<unsigned char>(record[i]);
+// The two characters after "*" must be `x` as two upper-case hexadecimal
+// digits, with a leading zero below 10 hexadecimal.
+bool ChecksumMatches(std::string_view record, std::size_t star, unsigned x) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     const char expected[2] = {kHex[(x >> 4) & 15u], kHex[x & 15u]};
     return record.substr(star + 1, 2) == std::string_view(expected, 2);
@@ -104,13 +101,14 @@ void AssignNumber(std::string& out, double value) {
 } // namespace
 
 std::string_view RecordText(std::string_view line) {
+    // The two common cases first: they need no search.
+    if (line.size() >= 2 && line[1] == '$')
+        return line.substr(1);
+    if (!line.empty() && line[0] == '$')
+        return line;
     const std::size_t dollar = line.find('$');
     if (dollar == std::string_view::npos)
         return {};
-    if (line.size() >= 2 && line[1] == '$')
-        return line.substr(1);
-    if (dollar == 0)
-        return line;
     return line.substr(dollar + 1);
 }
 
@@ -280,19 +278,37 @@ void LogReader::StoreLine(std::string_view line, TrackStore& store) {
     if (record.substr(0, 6) != "$GPRMC" || store.GpsCount > LastSlot)
         return;
 
-    const std::size_t star = record.find('*');
-    if (star == std::string_view::npos || !ChecksumMatches(record, star))
-        return;
-
-    // The comma searches of the field table, done in one scan: each search
-    // finds the comma after the previous one, and after a search that found
-    // nothing the next one starts over at the first character, so the
-    // positions run through the commas found, then 0, then again.
+    // One scan finds the "*", the checksum (the XOR of every character
+    // between "$" and "*", as NMEA 0183 defines it) and the first ten commas.
+    constexpr std::size_t kNone = std::string_view::npos;
+    std::size_t star = kNone;
+    unsigned x = 0;
     std::size_t found[10];
     std::size_t count = 0;
-    for (std::size_t i = 0; i < record.size() && count < 10; ++i)
-        if (record[i] == ',')
+    for (std::size_t i = 1; i < record.size(); ++i) {
+        const char c = record[i];
+        if (star == kNone) {
+            if (c == '*') {
+                star = i;
+                if (count == 10)
+                    break;
+                continue;
+            }
+            x ^= static_cast<unsigned char>(c);
+        }
+        if (c == ',' && count < 10) {
             found[count++] = i + 1;
+            if (count == 10 && star != kNone)
+                break;
+        }
+    }
+    if (star == kNone || !ChecksumMatches(record, star, x))
+        return;
+
+    // The comma searches of the field table: each search finds the comma
+    // after the previous one, and after a search that found nothing the next
+    // one starts over at the first character, so the positions run through
+    // the commas found, then 0, then again.
     std::size_t comma[11] = {};
     for (std::size_t n = 1; n <= 10; ++n) {
         const std::size_t k = (n - 1) % (count + 1);
