@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <stdexcept>
@@ -33,6 +34,23 @@ std::string_view Field(std::string_view text, std::size_t open, std::size_t clos
     if (open == 0 || close == 0 || close <= open)
         return placeholder;
     return text.substr(open, close - open - 1);
+}
+
+// XOR of all bytes, eight at a time: the NMEA checksum of a sentence.
+unsigned XorOf(std::string_view bytes) {
+    std::uint64_t wide = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        wide ^= word;
+    }
+    for (; i < bytes.size(); ++i)
+        wide ^= static_cast<unsigned char>(bytes[i]);
+    wide ^= wide >> 32;
+    wide ^= wide >> 16;
+    wide ^= wide >> 8;
+    return static_cast<unsigned>(wide & 0xFFu);
 }
 
 // The two characters after "*" must be `x` as two upper-case hexadecimal
@@ -278,32 +296,20 @@ void LogReader::StoreLine(std::string_view line, TrackStore& store) {
     if (record.substr(0, 6) != "$GPRMC" || store.GpsCount > LastSlot)
         return;
 
-    // One scan finds the "*", the checksum (the XOR of every character
-    // between "$" and "*", as NMEA 0183 defines it) and the first ten commas.
-    constexpr std::size_t kNone = std::string_view::npos;
-    std::size_t star = kNone;
-    unsigned x = 0;
+    const std::size_t star = record.find('*');
+    if (star == std::string_view::npos ||
+        !ChecksumMatches(record, star, XorOf(record.substr(1, star - 1))))
+        return;
+    // The first ten commas, in one scan.
     std::size_t found[10];
     std::size_t count = 0;
-    for (std::size_t i = 1; i < record.size(); ++i) {
-        const char c = record[i];
-        if (star == kNone) {
-            if (c == '*') {
-                star = i;
-                if (count == 10)
-                    break;
-                continue;
-            }
-            x ^= static_cast<unsigned char>(c);
-        }
-        if (c == ',' && count < 10) {
-            found[count++] = i + 1;
-            if (count == 10 && star != kNone)
-                break;
-        }
+    for (std::size_t from = 0; count < 10;) {
+        const std::size_t at = record.find(',', from);
+        if (at == std::string_view::npos)
+            break;
+        found[count++] = at + 1;
+        from = at + 1;
     }
-    if (star == kNone || !ChecksumMatches(record, star, x))
-        return;
 
     // The comma searches of the field table: each search finds the comma
     // after the previous one, and after a search that found nothing the next
