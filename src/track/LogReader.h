@@ -76,8 +76,8 @@ void CompleteAndConvert(TrackStore& store, int lastSlot, char decimalSeparator);
 
 // One raw coordinate (ddmm.mmmm or dddmm.mmmm) as decimal degrees text with
 // "." and at most 6 decimals, cut; "-" in front when `negative` is true.
-// "0.000000" when the text has no "." or has it in its first two characters,
-// or when the degrees are whole.
+// "0.000000" without sign when the text has no "." or has it in its first
+// two characters; "0.000000" with the sign when the degrees are whole.
 void ConvertCoordinate(std::string_view raw, bool negative, char decimalSeparator,
                        std::string& out);
 
