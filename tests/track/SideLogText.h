@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 
 namespace vireo::test {
 
@@ -31,11 +32,11 @@ inline std::string MovingRmc(int s) {
 }
 
 // A file in the test's temporary folder holding exactly `bytes`; removed
-// again when the test ends.
+// again when the test ends. The name carries the test's name and the process
+// id, since ctest runs the tests of this program in parallel processes.
 class TempLog {
 public:
-    explicit TempLog(std::string_view bytes, std::string_view name = "side.txt")
-        : path_(::testing::TempDir() + std::string(name)) {
+    explicit TempLog(std::string_view bytes) : path_(UniquePath()) {
         std::ofstream out(path_, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
@@ -46,6 +47,17 @@ public:
     const std::string& Path() const { return path_; }
 
 private:
+    static std::string UniquePath() {
+        static int serial = 0;
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "log";
+        for (char& c : name)
+            if (c == '/')
+                c = '_';
+        return ::testing::TempDir() + "vireo-" + name + "-" + std::to_string(::getpid()) + "-" +
+               std::to_string(++serial) + ".txt";
+    }
+
     std::string path_;
 };
 
