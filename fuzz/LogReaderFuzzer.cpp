@@ -1,0 +1,110 @@
+// Feeds arbitrary bytes to the side-log reader as a log, with a video length
+// taken from the first bytes, and checks what every load must leave
+// behind whatever the log holds.
+
+#include "track/LogReader.h"
+#include "track/MapTrack.h"
+#include "track/TrackStore.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace {
+
+[[noreturn]] void Fail(const char* what, int slot, const std::string& text) {
+    std::fprintf(stderr, "invariant broken: %s at slot %d: \"%s\"\n", what, slot, text.c_str());
+    std::abort();
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// What the conversion can write: the placeholder with or without "-", or a
+// number text with "." as its one decimal mark: up to two signs (the
+// hemisphere's and the raw text's own), digits, ".", then at most six
+// characters of the number's general format (digits, or an exponent).
+bool IsCoordinateText(const std::string& text) {
+    if (text == "0.000000" || text == "-0.000000")
+        return true;
+    std::size_t i = 0;
+    while (i < text.size() && i < 2 && text[i] == '-')
+        ++i;
+    const std::size_t digits = i;
+    while (i < text.size() && IsDigit(text[i]))
+        ++i;
+    if (i == digits || i >= text.size() || text[i] != '.')
+        return false;
+    const std::string_view tail = std::string_view(text).substr(i + 1);
+    if (tail.size() > 6)
+        return false;
+    return std::all_of(tail.begin(), tail.end(),
+                       [](char c) { return IsDigit(c) || c == 'E' || c == '+' || c == '-'; });
+}
+
+bool IsWholeNumberText(const std::string& text) {
+    if (text.empty())
+        return false;
+    // Whole numbers are plain digits; very large ones use the exponent form.
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return IsDigit(c) || c == '-' || c == '.' || c == 'E' || c == '+';
+    });
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static auto store = std::make_unique<vireo::TrackStore>();
+    static vireo::LogReader reader;
+    if (size < 3)
+        return 0;
+    // Mostly short videos, which keep the runs fast; a first byte of 0xFF
+    // takes any 16-bit length from the next two, negative and above 3000
+    // included.
+    const auto recSeconds =
+        data[0] == 0xFF
+            ? static_cast<std::int16_t>(static_cast<std::uint16_t>(data[1] | (data[2] << 8)))
+            : static_cast<std::int16_t>(data[0] >> 1);
+    const std::string_view log(reinterpret_cast<const char*>(data) + 3, size - 3);
+
+    store->ResetForLoad();
+    const auto result = reader.ReadBytes(log, recSeconds, *store, (data[0] & 1) ? ',' : '.');
+
+    if (store->GpsCount < 0 || store->GpsCount > vireo::SlotCount)
+        Fail("GpsCount outside the slots", store->GpsCount, "");
+    if (store->GsCount < 0 || store->GsCount > vireo::SlotCount)
+        Fail("GsCount outside the slots", store->GsCount, "");
+    if (store->GpsCount > 0) {
+        const int last =
+            std::min<int>(vireo::LastSlot, std::max<int>(recSeconds, store->GpsCount - 1));
+        for (int s = 0; s <= last; ++s) {
+            if (!IsCoordinateText(store->GpsLat[s]))
+                Fail("GpsLat", s, store->GpsLat[s]);
+            if (!IsCoordinateText(store->GpsLon[s]))
+                Fail("GpsLon", s, store->GpsLon[s]);
+            if (!IsWholeNumberText(store->GpsSpeed[s]))
+                Fail("GpsSpeed", s, store->GpsSpeed[s]);
+            if (!IsWholeNumberText(store->GpsCourse[s]))
+                Fail("GpsCourse", s, store->GpsCourse[s]);
+            if (store->GpsSec[s] != s)
+                Fail("GpsSec", s, "");
+        }
+        vireo::ApplySpeedPlausibility(*store, store->GpsCount);
+        if (store->MaxSpeed < 0 || store->MaxSpeed > 500)
+            Fail("MaxSpeed", store->MaxSpeed, "");
+        const auto track = vireo::BuildMapTrack(*store, store->GpsCount - 1, store->MapTrack);
+        if (track.HasPoint == store->MapTrack.empty())
+            Fail("map track and its flag disagree", track.LastSlot, "");
+    } else if (!store->GpsLat[0].empty()) {
+        Fail("slot 0 converted without a GPS record", 0, store->GpsLat[0]);
+    }
+    // Without a census line nothing is stored, G-sensor lines included.
+    if (result.CensusCount == 0 && (store->GsCount != 0 || store->GsX[0] != "0"))
+        Fail("G-sensor stored without a census line", 0, store->GsX[0]);
+    return 0;
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The route the map page draws: items "new google.maps.LatLng(lat,lon)"
+// separated by "," and CR LF, built from the converted coordinates of slots
+// 0 to n. The loader builds it over the stored records, the readout over the
+// seconds played so far.
+
+#include "track/TrackStore.h"
+
+#include <string>
+#include <string_view>
+
+namespace vireo {
+
+struct MapTrackResult {
+    int LastSlot = 0;      // slot of the last appended point, 0 when none was
+    bool HasPoint = false; // at least one point was appended
+};
+
+// Calls onPoint(slot) for each slot 0..lastSlot (clamped to 3000; none when
+// negative) that the map track takes: slots whose GpsLat or GpsLon is
+// "0.000000" are skipped, and so is a slot equal to the last point taken.
+template <class OnPoint>
+void ForEachMapTrackPoint(const TrackStore& store, int lastSlot, OnPoint&& onPoint) {
+    const int last = lastSlot < LastSlot ? lastSlot : LastSlot;
+    std::string_view previousLat;
+    std::string_view previousLon;
+    for (int s = 0; s <= last; ++s) {
+        const std::string& lat = store.GpsLat.Unchecked(s);
+        const std::string& lon = store.GpsLon.Unchecked(s);
+        if (lat == "0.000000" || lon == "0.000000")
+            continue;
+        if (lat == previousLat && lon == previousLon)
+            continue;
+        previousLat = lat;
+        previousLon = lon;
+        onPoint(s);
+    }
+}
+
+// Writes the map track over slots 0..lastSlot into `track`, reusing its
+// buffer (pass the store's MapTrack).
+MapTrackResult BuildMapTrack(const TrackStore& store, int lastSlot, std::string& track);
+
+} // namespace vireo

@@ -1,0 +1,253 @@
+#include "track/LogReader.h"
+#include "SideLogText.h"
+#include "track/LineSplitter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vireo {
+namespace {
+
+using test::MovingRmc;
+using test::Sentence;
+using test::TempLog;
+using namespace std::string_literals;
+
+const std::string kExample =
+    Sentence("GPRMC,093000.000,A,2502.1234,N,12130.5678,E,10.5,90.3,111226,,,A");
+
+class LogReaderTest : public ::testing::Test {
+protected:
+    SideLogReadResult Load(const std::string& log, std::int16_t recSeconds, char separator = '.') {
+        const TempLog file(log);
+        store->ResetForLoad();
+        return reader.Read(file.Path(), recSeconds, *store, separator);
+    }
+
+    std::unique_ptr<TrackStore> store = std::make_unique<TrackStore>();
+    LogReader reader;
+};
+
+TEST_F(LogReaderTest, WorkedExample) {
+    const auto result = Load(kExample + "\r\n", 0);
+    EXPECT_TRUE(result.Readable);
+    EXPECT_EQ(result.CensusCount, 1);
+    ASSERT_EQ(store->GpsCount, 1);
+    EXPECT_EQ(store->GpsTime[0], "093000");
+    EXPECT_EQ(store->GpsLatRaw[0], "2502.1234");
+    EXPECT_EQ(store->GpsLat[0], "25.03539");
+    EXPECT_EQ(store->GpsLon[0], "121.509463");
+    EXPECT_EQ(store->GpsSpeed[0], "19");
+    EXPECT_EQ(store->GpsCourse[0], "90");
+    EXPECT_EQ(store->GpsDate[0], "111226");
+}
+
+TEST_F(LogReaderTest, CommaDecimalSeparatorStillWritesPoint) {
+    Load(kExample + "\r\n", 0, ',');
+    EXPECT_EQ(store->GpsLat[0], "25.03539");
+    EXPECT_EQ(store->GpsLon[0], "121.509463");
+}
+
+TEST_F(LogReaderTest, CoordinateConversion) {
+    const struct {
+        const char* raw;
+        bool negative;
+        const char* expected;
+    } cases[] = {
+        {"2500.0000", false, "0.000000"}, // whole degrees: no decimals to cut
+        {"2500.0000", true, "-0.000000"}, // the "-" goes in front anyway
+        {"", true, "0.000000"},           // no "." at all
+        {".5", false, "0.000000"},        // "." in the first or second character
+        {"1.5", true, "0.000000"},        {"02.1234", false, "0.03539"}, // empty degrees text
+        {"4807.038", true, "-48.1173"},   {"01131.000", true, "-11.516666"},
+    };
+    std::string out;
+    for (const auto& c : cases) {
+        ConvertCoordinate(c.raw, c.negative, '.', out);
+        EXPECT_EQ(out, c.expected) << c.raw;
+    }
+}
+
+TEST_F(LogReaderTest, ChecksumMustBeUpperCaseHexWithLeadingZero) {
+    // This sentence's checksum is 0C.
+    const std::string body = "GPRMC,093000.000,A,2502.1234,N,12130.5678,E,10.5,90.3,111226,,";
+    ASSERT_EQ(Sentence(body), "$" + body + "*0C");
+    Load("$" + body + "*0C\r\n" + "$" + body + "*C\r\n" + "$" + body + "*0c\r\n" + "$" + body +
+             "*0D\r\n" + "$" + body + "\r\n",
+         0);
+    EXPECT_EQ(store->GpsCount, 1);
+}
+
+TEST_F(LogReaderTest, StatusVWithEmptyFieldsIsStoredWithoutPosition) {
+    Load(Sentence("GPRMC,093001.000,V,,,,,,,111226,,,N") + "\r\n", 0);
+    ASSERT_EQ(store->GpsCount, 1);
+    EXPECT_EQ(store->GpsTime[0], "093001");
+    EXPECT_EQ(store->GpsLat[0], "0.000000");
+    EXPECT_EQ(store->GpsLon[0], "0.000000");
+    EXPECT_EQ(store->GpsSpeed[0], "0");
+    EXPECT_EQ(store->GpsCourse[0], "0");
+}
+
+TEST_F(LogReaderTest, SentenceEndingAfterLatitudeFindsEarlierCommasAgain) {
+    Load(Sentence("GPRMC,093002,A,2502.1234") + "\r\n", 0);
+    ASSERT_EQ(store->GpsCount, 1);
+    EXPECT_EQ(store->GpsLatRaw[0], "0000.0000");
+    EXPECT_EQ(store->GpsNS[0], "N");
+    EXPECT_EQ(store->GpsLonRaw[0], "093002");
+    EXPECT_EQ(store->GpsEW[0], "A");
+    EXPECT_EQ(store->GpsSpeed[0], "0");  // knots "0"
+    EXPECT_EQ(store->GpsCourse[0], "0"); // course "0.0"
+}
+
+TEST_F(LogReaderTest, RecordTextRules) {
+    EXPECT_EQ(RecordText("$GPRMC,1"), "$GPRMC,1");
+    EXPECT_EQ(RecordText("x$GPRMC,1"), "$GPRMC,1");
+    EXPECT_EQ(RecordText("$$GS,1"), "$GS,1");
+    EXPECT_EQ(RecordText("ab$GPRMC,1"), "GPRMC,1");
+    EXPECT_EQ(RecordText("ab$$GPRMC,1"), "$GPRMC,1");
+    EXPECT_EQ(RecordText("no record"), "");
+}
+
+TEST_F(LogReaderTest, CensusWantsGprmcAtLineStartButRecordPassTakesOneCharacterBefore) {
+    const std::string shifted = "x" + MovingRmc(1) + "\r\n";
+    auto result = Load(shifted + shifted, 5);
+    EXPECT_EQ(result.CensusCount, 0);
+    EXPECT_EQ(store->GpsCount, 0);
+
+    result = Load(MovingRmc(0) + "\r\n" + shifted + "ab" + MovingRmc(2) + "\r\n", 5);
+    EXPECT_EQ(result.CensusCount, 1);
+    EXPECT_EQ(store->GpsCount, 2);
+    EXPECT_EQ(store->GpsTime[1], "090001");
+}
+
+TEST_F(LogReaderTest, GSensorLinesByColumn) {
+    Load(MovingRmc(0) + "\r\n$GS,1234567,01FF80,00\r\n$GS,12\r\n$AE,1,2\r\n", 0);
+    EXPECT_EQ(store->GsCount, 2);
+    EXPECT_EQ(store->GsX[0], "01");
+    EXPECT_EQ(store->GsY[0], "FF");
+    EXPECT_EQ(store->GsZ[0], "80");
+    EXPECT_EQ(store->GsX[1], "");
+    EXPECT_EQ(store->GsX[2], "0");
+}
+
+TEST_F(LogReaderTest, GSensorWithoutGpsKeepsResetValues) {
+    const auto result = Load("$GS,1234567,01FF80,00\r\n$GS,1234567,7F7F7F,00\r\n", 10);
+    EXPECT_TRUE(result.Readable);
+    EXPECT_EQ(result.CensusCount, 0);
+    EXPECT_EQ(store->GpsCount, 0);
+    EXPECT_EQ(store->GsCount, 0);
+    EXPECT_EQ(store->GsX[0], "0");
+}
+
+TEST_F(LogReaderTest, SlotsWithoutRecordCarryTheLastRecordForward) {
+    Load(MovingRmc(0) + "\r\n" + MovingRmc(1) + "\r\n", 4);
+    ASSERT_EQ(store->GpsCount, 2);
+    for (int s = 2; s <= 4; ++s) {
+        EXPECT_EQ(store->GpsTime[s], "");
+        EXPECT_EQ(store->GpsLat[s], store->GpsLat[1]);
+        EXPECT_EQ(store->GpsLon[s], store->GpsLon[1]);
+        EXPECT_EQ(store->GpsSpeed[s], store->GpsSpeed[1]);
+        EXPECT_EQ(store->GpsCourse[s], store->GpsCourse[1]);
+        EXPECT_EQ(store->GpsSec[s], s);
+    }
+    EXPECT_EQ(store->GpsLat[5], ""); // past RecSeconds: untouched
+}
+
+TEST_F(LogReaderTest, EveryLineEndEndsALine) {
+    // Mend: a lone LF ends a line too, so a log whose line ends were
+    // rewritten still loads every record.
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+        std::string log;
+        for (int s = 0; s < 5; ++s)
+            log += MovingRmc(s) + end;
+        Load(log, 4);
+        EXPECT_EQ(store->GpsCount, 5)
+            << "line end " << (end[0] == '\r' ? (end[1] ? "CRLF" : "CR") : "LF");
+    }
+}
+
+TEST(LineSplitter, SameLinesWhateverThePieces) {
+    const std::string bytes = "a\r\nb\rc\n\nd\r\r\ne\0f\r"s + "last";
+    const std::vector<std::string> expected = {"a", "b", "c", "", "d", "", "e\0f"s, "last"};
+    for (std::size_t piece : {bytes.size(), std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+        LineSplitter splitter;
+        std::vector<std::string> lines;
+        auto onLine = [&](std::string_view line) { lines.emplace_back(line); };
+        for (std::size_t i = 0; i < bytes.size(); i += piece)
+            splitter.Feed(std::string_view(bytes).substr(i, piece), onLine);
+        splitter.Finish(onLine);
+        EXPECT_EQ(lines, expected) << "piece size " << piece;
+    }
+}
+
+TEST_F(LogReaderTest, ResetClearsEverySlotOfTheRecordingBefore) {
+    // Mend: a long recording followed by a short one; seconds from 500 up
+    // must not keep the first one's positions.
+    std::string longLog;
+    for (int s = 0; s < 1200; ++s)
+        longLog += MovingRmc(s) + "\r\n$GS,1234567,010203,00\r\n";
+    Load(longLog, 1199);
+    ASSERT_EQ(store->GpsCount, 1200);
+
+    Load(MovingRmc(0) + "\r\n", 1);
+    for (int s : {600, 1100}) {
+        EXPECT_EQ(store->GpsTime[s], "");
+        EXPECT_EQ(store->GpsLat[s], "");
+        EXPECT_EQ(store->GpsSec[s], 0.0);
+        EXPECT_EQ(store->GsX[s], "0");
+    }
+}
+
+TEST_F(LogReaderTest, StoredSlotsPastRecSecondsAreConvertedToo) {
+    std::string log;
+    for (int s = 0; s < 6; ++s)
+        log += MovingRmc(s) + "\r\n";
+    Load(log, 2);
+    ASSERT_EQ(store->GpsCount, 6);
+    EXPECT_NE(store->GpsLat[5], "");
+    EXPECT_EQ(store->GpsLat[5].find('.'), 2u);
+    EXPECT_EQ(store->GpsSec[5], 5.0);
+}
+
+TEST_F(LogReaderTest, RecordsPastTheLastSlotAreNeitherStoredNorCounted) {
+    std::string log;
+    for (int s = 0; s < 3010; ++s)
+        log += MovingRmc(s) + "\r\n$GS,1234567,010203,00\r\n";
+    Load(log, 5000);
+    EXPECT_EQ(store->GpsCount, 3001);
+    EXPECT_EQ(store->GsCount, 3001);
+    EXPECT_EQ(store->GpsTime[3000], "095000");
+    EXPECT_NE(store->GpsLat[3000], "");
+}
+
+TEST_F(LogReaderTest, PumpRunsBeforeEachLineOfTheRecordPassOnly) {
+    int calls = 0;
+    LogReader pumped([&calls] { ++calls; });
+    const TempLog file(MovingRmc(0) + "\r\n$GS,1234567,010203,00\r\nnoise\r\n");
+    pumped.Read(file.Path(), 0, *store);
+    EXPECT_EQ(calls, 3);
+}
+
+TEST_F(LogReaderTest, BadInputGivesADefinedResult) {
+    store->ResetForLoad();
+    auto result = reader.Read(::testing::TempDir() + "no-such-side-log.txt", 10, *store);
+    EXPECT_FALSE(result.Readable);
+    EXPECT_EQ(store->GpsCount, 0);
+
+    result = reader.Read(::testing::TempDir(), 10, *store); // a folder
+    EXPECT_FALSE(result.Readable);
+
+    Load(std::string("$GPRMC\0\xff\xfe garbage \x80\r\n", 20) + std::string(10'000'000, '$') +
+             "\n" + MovingRmc(0),
+         3);
+    EXPECT_EQ(store->GpsCount, 1);
+
+    Load("", 3);
+    EXPECT_EQ(store->GpsCount, 0);
+}
+
+} // namespace
+} // namespace vireo

@@ -1,0 +1,43 @@
+# Runs vireo-export once and checks its exit status, its standard output
+# against an expected file, and (for GPX/KML, when xmllint is installed) that
+# the output is well-formed XML. Called by CTest as
+#   cmake -DTOOL=... -DARGS="a|b" -DSTATUS=0 [-DEXPECTED=file] [-DSTDERR_HAS=text]
+#         [-DXML=ON] -DOUT=file -P check-export.cmake
+cmake_minimum_required(VERSION 3.25)
+string(REPLACE "|" ";" ARGS "${ARGS}")
+
+execute_process(COMMAND ${TOOL} ${ARGS}
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status STREQUAL STATUS)
+  message(FATAL_ERROR "vireo-export ${ARGS}: exit status ${status}, expected ${STATUS}\nstderr: ${err}")
+endif()
+file(WRITE ${OUT} "${out}")
+
+if(DEFINED EXPECTED)
+  file(READ ${EXPECTED} expected)
+  if(NOT out STREQUAL expected)
+    message(FATAL_ERROR "vireo-export ${ARGS}: output differs from ${EXPECTED}:\n${out}")
+  endif()
+endif()
+
+if(DEFINED STDERR_HAS)
+  string(FIND "${err}" "${STDERR_HAS}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "vireo-export ${ARGS}: stderr lacks \"${STDERR_HAS}\":\n${err}")
+  endif()
+  string(REGEX MATCHALL "\n" breaks "${err}")
+  list(LENGTH breaks lines)
+  if(STATUS EQUAL 1 AND NOT lines EQUAL 1)
+    message(FATAL_ERROR "vireo-export ${ARGS}: the error should be one line:\n${err}")
+  endif()
+endif()
+
+if(XML)
+  find_program(XMLLINT xmllint)
+  if(XMLLINT)
+    execute_process(COMMAND ${XMLLINT} --noout ${OUT} RESULT_VARIABLE lint ERROR_VARIABLE lintErr)
+    if(NOT lint EQUAL 0)
+      message(FATAL_ERROR "vireo-export ${ARGS}: not well-formed XML:\n${lintErr}")
+    endif()
+  endif()
+endif()
