@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("slot 0 converted without a GPS record", 0, store->GpsLat[0]);
     }
     // Without a census line nothing is stored, G-sensor lines included.
-    if (result.CensusCount == 0 && (store->GsCount != 0 || store->GsX[0] != "0"))
+    if (!result.CensusFoundGps && (store->GsCount != 0 || store->GsX[0] != "0"))
         Fail("G-sensor stored without a census line", 0, store->GsX[0]);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "NumberText.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,12 +11,34 @@ namespace vireo {
 
 namespace {
 
-bool isSkipped(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isSkipped(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 } // namespace
 
 double NumericValue(std::string_view text) {
+    // The usual text ("2502.1234", "-3", "10.5") is one run of number
+    // characters: from_chars reads it in place. Everything else (a "+", a
+    // blank inside the number, no number at all) takes the general path.
+    {
+        std::size_t start = 0;
+        while (start < text.size() && isSkipped(text[start]))
+            ++start;
+        const char* first = text.data() + start;
+        const char* last = text.data() + text.size();
+        const char* digits = (first != last && *first == '-') ? first + 1 : first;
+        if (digits != last && (isDigit(*digits) || *digits == '.')) {
+            double value = 0.0;
+            const auto r = std::from_chars(first, last, value);
+            if (r.ec == std::errc() && (r.ptr == last || !isSkipped(*r.ptr)))
+                return value;
+        }
+    }
+
     // Collect the characters of the number into a small buffer for strtod,
     // which then does the exact decimal-to-binary conversion. The buffer is
     // bounded: digits past its size cannot change a double anyway except for
@@ -95,39 +118,58 @@ double NumericValue(std::string_view text) {
             extraIntegerDigits += negative ? -exponent : exponent;
     }
     if (extraIntegerDigits != 0) {
-        const int n = std::snprintf(buffer + used, sizeof buffer - used, "e%ld", extraIntegerDigits);
+        const int n =
+            std::snprintf(buffer + used, sizeof buffer - used, "e%ld", extraIntegerDigits);
         if (n > 0 && used + static_cast<std::size_t>(n) < sizeof buffer)
             used += static_cast<std::size_t>(n);
     }
     buffer[used] = '\0';
 
-    // strtod follows LC_NUMERIC; ours is always ".", so parse in the C locale.
+    // from_chars always reads "." as the decimal point. It leaves values that
+    // overflow or underflow to us; strtod in the C locale gives them their
+    // infinity or zero.
     static locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
-    const double value = cLocale ? strtod_l(buffer, nullptr, cLocale) : std::strtod(buffer, nullptr);
+    const char* first = buffer[0] == '+' ? buffer + 1 : buffer;
+    double value = 0.0;
+    const auto r = std::from_chars(first, buffer + used, value);
+    if (r.ec != std::errc())
+        value = cLocale ? strtod_l(buffer, nullptr, cLocale) : std::strtod(buffer, nullptr);
     return value;
 }
 
-std::string IntegerText(long long value) { return std::to_string(value); }
+std::string IntegerText(long long value) {
+    return std::to_string(value);
+}
+
+void GeneralNumberText(double value, char decimalSeparator, std::string& out) {
+    if (!std::isfinite(value) || value == 0.0) {
+        out.assign("0");
+        return;
+    }
+    if (value == std::trunc(value) && std::fabs(value) < 1e15) {
+        char digits[24];
+        const auto whole =
+            std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value));
+        out.assign(digits, whole.ptr);
+        return;
+    }
+    // to_chars in the general format with a precision is printf's "%.15g",
+    // without its dependence on the C locale.
+    char buffer[64];
+    const auto r =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    for (char* c = buffer; c != r.ptr; ++c) {
+        if (*c == 'e')
+            *c = 'E';
+        else if (*c == '.')
+            *c = decimalSeparator;
+    }
+    out.assign(buffer, r.ptr);
+}
 
 std::string GeneralNumberText(double value, char decimalSeparator) {
-    if (!std::isfinite(value) || value == 0.0)
-        return "0";
-    if (value == std::trunc(value) && std::fabs(value) < 1e15)
-        return IntegerText(static_cast<long long>(value));
-
-    char buffer[64];
-    static locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
-    locale_t previous = cLocale ? uselocale(cLocale) : static_cast<locale_t>(nullptr);
-    std::snprintf(buffer, sizeof buffer, "%.15G", value);
-    if (previous)
-        uselocale(previous);
-
-    std::string text(buffer);
-    if (decimalSeparator != '.') {
-        for (char& c : text)
-            if (c == '.')
-                c = decimalSeparator;
-    }
+    std::string text;
+    GeneralNumberText(value, decimalSeparator, text);
     return text;
 }
 

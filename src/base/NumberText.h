@@ -25,6 +25,8 @@ std::string IntegerText(long long value);
 // ("1E-05", "1.5E+20"). Negative zero prints as "0"; NaN and infinities print
 // as "0" too, since no reading of ours can produce them from a text.
 std::string GeneralNumberText(double value, char decimalSeparator = '.');
+// The same into `out`, reusing its storage (for loops over every slot).
+void GeneralNumberText(double value, char decimalSeparator, std::string& out);
 
 // The decimal separator of the user's locale (LC_NUMERIC from the
 // environment), "." when it cannot be determined.

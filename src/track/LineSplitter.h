@@ -7,14 +7,22 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace vireo {
 
 class LineSplitter {
 public:
     // Calls onLine(std::string_view) for every line completed by `bytes`.
-    // The view is valid only during the call.
-    template <class OnLine> void Feed(std::string_view bytes, OnLine&& onLine) {
+    // The view is valid only during the call. An onLine that returns bool
+    // stops the feed by returning false; Feed then returns false too.
+    template <class OnLine> bool Feed(std::string_view bytes, OnLine&& onLine) {
+        const auto deliver = [&onLine](std::string_view line) {
+            if constexpr (std::is_same_v<decltype(onLine(line)), bool>)
+                return onLine(line);
+            else
+                return onLine(line), true;
+        };
         std::size_t i = 0;
         const std::size_t n = bytes.size();
         if (afterCr_ && n > 0) {
@@ -28,13 +36,14 @@ public:
                 ++j;
             if (j == n) {
                 carry_.append(bytes.substr(i));
-                return;
+                return true;
             }
+            bool more;
             if (carry_.empty()) {
-                onLine(bytes.substr(i, j - i));
+                more = deliver(bytes.substr(i, j - i));
             } else {
                 carry_.append(bytes.substr(i, j - i));
-                onLine(std::string_view(carry_));
+                more = deliver(std::string_view(carry_));
                 carry_.clear();
             }
             if (bytes[j] == '\r') {
@@ -46,7 +55,10 @@ public:
                 }
             }
             i = j + 1;
+            if (!more)
+                return false;
         }
+        return true;
     }
 
     void Reset() {

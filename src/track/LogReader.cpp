@@ -90,7 +90,8 @@ public:
             }
             if (n == 0)
                 return true;
-            onPiece(std::string_view(chunk_.data(), static_cast<std::size_t>(n)));
+            if (!onPiece(std::string_view(chunk_.data(), static_cast<std::size_t>(n))))
+                return true; // the reader has seen enough
         }
     }
 
@@ -113,7 +114,7 @@ private:
 };
 
 void AssignNumber(std::string& out, double value) {
-    out.assign(GeneralNumberText(value, '.'));
+    GeneralNumberText(value, '.', out);
 }
 
 } // namespace
@@ -145,7 +146,10 @@ void ConvertCoordinate(std::string_view raw, bool negative, char decimalSeparato
     const double minutes = NumericValue(Mid(raw, p - 2, 7));
     const double value = degrees + ((minutes * 10000.0) / 60.0) / 10000.0;
 
-    const std::string text = GeneralNumberText(value, decimalSeparator);
+    // A coordinate's text is longer than a short string holds; keep one
+    // buffer per thread so converting 3001 slots allocates nothing.
+    thread_local std::string text;
+    GeneralNumberText(value, decimalSeparator, text);
     std::size_t q = text.find(',');
     if (q == std::string::npos)
         q = text.find('.');
@@ -245,19 +249,22 @@ SideLogReadResult LogReader::Run(Source& source, std::int16_t recSeconds, TrackS
 
     // Census: only lines that begin with "$GPRMC" and are longer than 10
     // characters count; without one the log loads nothing, G-sensor lines
-    // included.
+    // included. Only whether there is one matters, so the census ends at
+    // the first.
     long long census = 0;
     auto countLine = [&census](std::string_view line) {
         if (line.size() > 10 && line.substr(0, 6) == "$GPRMC")
             ++census;
+        return census == 0;
     };
     splitter_.Reset();
     const bool censusRead =
-        source.Pass([&](std::string_view piece) { splitter_.Feed(piece, countLine); });
-    splitter_.Finish(countLine);
+        source.Pass([&](std::string_view piece) { return splitter_.Feed(piece, countLine); });
+    if (census == 0)
+        splitter_.Finish(countLine);
     if (!censusRead)
         return result;
-    result.CensusCount = census;
+    result.CensusFoundGps = census > 0;
     if (census == 0) {
         result.Readable = true;
         return result;
@@ -271,7 +278,7 @@ SideLogReadResult LogReader::Run(Source& source, std::int16_t recSeconds, TrackS
     };
     splitter_.Reset();
     result.Readable =
-        source.Pass([&](std::string_view piece) { splitter_.Feed(piece, storeLine); });
+        source.Pass([&](std::string_view piece) { return splitter_.Feed(piece, storeLine); });
     splitter_.Finish(storeLine);
 
     if (store.GpsCount > 0)
@@ -303,13 +310,11 @@ void LogReader::StoreLine(std::string_view line, TrackStore& store) {
     // The first ten commas, in one scan.
     std::size_t found[10];
     std::size_t count = 0;
-    for (std::size_t from = 0; count < 10;) {
-        const std::size_t at = record.find(',', from);
-        if (at == std::string_view::npos)
-            break;
-        found[count++] = at + 1;
-        from = at + 1;
-    }
+    // A plain loop: the commas stand a few characters apart, too close for
+    // a memchr call per comma to pay off.
+    for (std::size_t at = 0; at < record.size() && count < 10; ++at)
+        if (record[at] == ',')
+            found[count++] = at + 1;
 
     // The comma searches of the field table: each search finds the comma
     // after the previous one, and after a search that found nothing the next

@@ -17,10 +17,10 @@ namespace vireo {
 struct SideLogReadResult {
     // Both passes could open the file and read it to its end.
     bool Readable = false;
-    // Lines the census counted: longer than 10 characters and beginning with
-    // "$GPRMC". 0 means the record pass did not run; the loader then sets
+    // The census found a line longer than 10 characters that begins with
+    // "$GPRMC". Without one the record pass did not run; the loader then sets
     // LastReadoutSec to 0.
-    long long CensusCount = 0;
+    bool CensusFoundGps = false;
 };
 
 class LogReader {

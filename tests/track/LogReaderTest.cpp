@@ -34,7 +34,7 @@ protected:
 TEST_F(LogReaderTest, WorkedExample) {
     const auto result = Load(kExample + "\r\n", 0);
     EXPECT_TRUE(result.Readable);
-    EXPECT_EQ(result.CensusCount, 1);
+    EXPECT_TRUE(result.CensusFoundGps);
     ASSERT_EQ(store->GpsCount, 1);
     EXPECT_EQ(store->GpsTime[0], "093000");
     EXPECT_EQ(store->GpsLatRaw[0], "2502.1234");
@@ -114,11 +114,11 @@ TEST_F(LogReaderTest, RecordTextRules) {
 TEST_F(LogReaderTest, CensusWantsGprmcAtLineStartButRecordPassTakesOneCharacterBefore) {
     const std::string shifted = "x" + MovingRmc(1) + "\r\n";
     auto result = Load(shifted + shifted, 5);
-    EXPECT_EQ(result.CensusCount, 0);
+    EXPECT_FALSE(result.CensusFoundGps);
     EXPECT_EQ(store->GpsCount, 0);
 
     result = Load(MovingRmc(0) + "\r\n" + shifted + "ab" + MovingRmc(2) + "\r\n", 5);
-    EXPECT_EQ(result.CensusCount, 1);
+    EXPECT_TRUE(result.CensusFoundGps);
     EXPECT_EQ(store->GpsCount, 2);
     EXPECT_EQ(store->GpsTime[1], "090001");
 }
@@ -136,7 +136,7 @@ TEST_F(LogReaderTest, GSensorLinesByColumn) {
 TEST_F(LogReaderTest, GSensorWithoutGpsKeepsResetValues) {
     const auto result = Load("$GS,1234567,01FF80,00\r\n$GS,1234567,7F7F7F,00\r\n", 10);
     EXPECT_TRUE(result.Readable);
-    EXPECT_EQ(result.CensusCount, 0);
+    EXPECT_FALSE(result.CensusFoundGps);
     EXPECT_EQ(store->GpsCount, 0);
     EXPECT_EQ(store->GsCount, 0);
     EXPECT_EQ(store->GsX[0], "0");
