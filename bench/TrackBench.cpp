@@ -6,6 +6,7 @@
 #include "track/LineSplitter.h"
 #include "track/LogReader.h"
 #include "track/MapTrack.h"
+#include "track/NmeaChecksum.h"
 #include "track/TrackStore.h"
 
 #include <benchmark/benchmark.h>
@@ -51,12 +52,7 @@ void operator delete[](void* p, std::size_t) noexcept {
 namespace {
 
 std::string Sentence(const std::string& body) {
-    unsigned x = 0;
-    for (const char c : body)
-        x ^= static_cast<unsigned char>(c);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", x);
-    return "$" + body + tail;
+    return vireo::NmeaSentence(body) + "\r\n";
 }
 
 // A drive of 3001 seconds: one RMC sentence and one G-sensor line a second,

@@ -91,11 +91,7 @@ Form1::VideoWidget* Create_VideoArea(QWidget* parent) {
 }
 
 Form1::MapWidget* Create_MapView(QWidget* parent) {
-    auto* w = new Form1::MapWidget(parent);
-    // Until the first page arrives the view shows the map's own background
-    // colour instead of a white rectangle.
-    w->page()->setBackgroundColor(QColor(18, 24, 32));
-    return w;
+    return new Form1::MapWidget(parent);
 }
 
 // How many times start-up lets events run while it waits for the map's

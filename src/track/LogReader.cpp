@@ -2,6 +2,7 @@
 
 #include "base/NumberText.h"
 #include "base/Rounding.h"
+#include "track/NmeaChecksum.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -34,23 +35,6 @@ std::string_view Field(std::string_view text, std::size_t open, std::size_t clos
     if (open == 0 || close == 0 || close <= open)
         return placeholder;
     return text.substr(open, close - open - 1);
-}
-
-// XOR of all bytes, eight at a time: the NMEA checksum of a sentence.
-unsigned XorOf(std::string_view bytes) {
-    std::uint64_t wide = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= bytes.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes.data() + i, 8);
-        wide ^= word;
-    }
-    for (; i < bytes.size(); ++i)
-        wide ^= static_cast<unsigned char>(bytes[i]);
-    wide ^= wide >> 32;
-    wide ^= wide >> 16;
-    wide ^= wide >> 8;
-    return static_cast<unsigned>(wide & 0xFFu);
 }
 
 // The two characters after "*" must be `x` as two upper-case hexadecimal
@@ -305,7 +289,7 @@ void LogReader::StoreLine(std::string_view line, TrackStore& store) {
 
     const std::size_t star = record.find('*');
     if (star == std::string_view::npos ||
-        !ChecksumMatches(record, star, XorOf(record.substr(1, star - 1))))
+        !ChecksumMatches(record, star, NmeaChecksum(record.substr(1, star - 1))))
         return;
     // The first ten commas, in one scan.
     std::size_t found[10];

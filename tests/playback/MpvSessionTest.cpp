@@ -2,6 +2,7 @@
 // "null" video and audio outputs, events through a QCoreApplication loop.
 #include "playback/MpvSession.h"
 
+#include "EventWait.h"
 #include "TestMedia.h"
 
 #include <QCoreApplication>
@@ -29,18 +30,8 @@ const std::string& Recording() {
     return path;
 }
 
-// Lets events run until `done` holds or `ms` have passed; returns `done()`.
-bool RunUntil(const std::function<bool()>& done, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
-void RunFor(int ms) {
-    RunUntil([] { return false; }, ms);
-}
+using test::RunFor;
+using test::RunUntil;
 
 class MpvSessionTest : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 // with their aspect kept, and a hidden widget leaves the engine idle.
 #include "playback/MpvVideoWidget.h"
 
+#include "EventWait.h"
 #include "TestMedia.h"
 
 #include <QApplication>
@@ -20,13 +21,7 @@ test::TestMedia& Media() {
     return media;
 }
 
-bool RunUntil(const std::function<bool()>& done, int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
+using test::RunUntil;
 
 bool IsRed(QRgb pixel) {
     return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60;

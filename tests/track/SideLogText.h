@@ -2,6 +2,8 @@
 // Helpers for tests that need side logs: sentences with their NMEA checksum
 // and small logs written to temporary files.
 
+#include "track/NmeaChecksum.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,12 +16,7 @@ namespace vireo::test {
 
 // "$" + body + "*" + the checksum in upper-case hexadecimal.
 inline std::string Sentence(std::string_view body) {
-    unsigned x = 0;
-    for (const char c : body)
-        x ^= static_cast<unsigned char>(c);
-    char tail[4];
-    std::snprintf(tail, sizeof tail, "*%02X", x);
-    return "$" + std::string(body) + tail;
+    return NmeaSentence(body);
 }
 
 // A GPRMC sentence for second `s` of a drive, position moving with s.

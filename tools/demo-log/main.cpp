@@ -9,6 +9,8 @@
 // writes SECONDS + 1 records (slots 0..SECONDS) starting at second
 // DRIVE_SECOND of the drive, stamped from HHMMSS on the date DDMMYY.
 
+#include "track/NmeaChecksum.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -130,12 +132,7 @@ std::vector<Second> Drive(int seconds) {
 }
 
 std::string Nmea(const std::string& body) {
-    unsigned x = 0;
-    for (const char c : body)
-        x ^= static_cast<unsigned char>(c);
-    char tail[8];
-    std::snprintf(tail, sizeof tail, "*%02X\r\n", x);
-    return "$" + body + tail;
+    return vireo::NmeaSentence(body) + "\r\n";
 }
 
 // ddmm.mmmm or dddmm.mmmm.
