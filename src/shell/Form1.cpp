@@ -374,12 +374,16 @@ void Form1::Form_Load() {
     Map.MapReachable = PingAddress(ProbeHost, ProbeData);
     Map.MapReady = Map.MapReachable;
 
+    Track->CurSec = 0;
+    Track->SpeedUnit = " Km/H";
     layout_.line1.Left = layout_.speeding.Left;
     line1->setGeometry(ToPixels(layout_.line1));
+    Track->RecIndex = 0;
     Map.MapIdle = true;
     Map.MapDeferredRefresh = false;
     Timer2->start();
     Timer4->stop();
+    PlayState = 0;
 
     // The first page, centred on 0, 0, follows about two seconds later.
     Map.StartMapDelay = MapTimers::kStartMapDelay;

@@ -14,7 +14,10 @@
 #include "playback/MpvVideoWidget.h"
 #include "shell/ScreenLayout.h"
 #include "shell/WindowDrag.h"
+#include "track/LogReader.h"
+#include "track/TrackStore.h"
 
+#include <QCoreApplication>
 #include <QPixmap>
 #include <QWidget>
 
@@ -68,6 +71,29 @@ public:
     void Timer1_Timer();
     void Timer2_Timer();
     void Timer4_Timer();
+
+    // The chart and the read-out (their drawing and texts are in
+    // Form1Playback.cpp). The trace has a load form (pen 2) and a playback
+    // form (pen 1).
+    enum class TraceForm { Load, Playback };
+    void Draw_ChartGrid();
+    void Draw_SpeedTrace(TraceForm form);
+    void Set_SpeedAxis();
+    void Draw_StopChart();
+    std::string Format_PlayTime(int seconds) const;
+    void Show_GpsReadout(int slot, const std::string& separator);
+
+    // The loaded recording's telemetry, one slot per second of video, and
+    // the reader that fills it from a side log; the reader lets the
+    // window's events run before each line it stores.
+    std::unique_ptr<TrackStore> Track = std::make_unique<TrackStore>();
+    LogReader SideLogReader{[] { QCoreApplication::processEvents(); }};
+
+    // Playback: 0 stopped, 1 playing, 2 paused; whether the end was reached;
+    // the second whose route the map page shows.
+    std::int16_t PlayState = 0;
+    bool PlayEnded = false;
+    std::int16_t MapTrackSec = 0;
 
     // The map's flags and counters (MapReady, MapReachable, ...).
     MapState Map;
