@@ -1,0 +1,134 @@
+#include "browser/RecordingListPass.h"
+
+#include "browser/RecordingFiles.h"
+#include "browser/RecordingName.h"
+#include "browser/RecordingTimes.h"
+
+#include <exception>
+
+namespace vireo {
+
+namespace {
+
+// Marks the pass as running for as long as it is in scope, also when an
+// exception leaves it, so the list view cannot stay disabled for good.
+class PassScope {
+public:
+    PassScope(ListActivity& activity, RecordingListHost& host)
+        : activity_(activity), host_(host), ticket_(activity.BeginPass()) {}
+    ~PassScope() { End(); }
+    PassScope(const PassScope&) = delete;
+    PassScope& operator=(const PassScope&) = delete;
+
+    bool Superseded() const { return activity_.Superseded(ticket_); }
+    // The pass is over: the list view comes back unless a load or another
+    // pass still works on the list.
+    void End() {
+        if (ended_)
+            return;
+        ended_ = true;
+        activity_.EndPass();
+        if (activity_.Idle())
+            host_.SetListEnabled(true);
+    }
+
+private:
+    ListActivity& activity_;
+    RecordingListHost& host_;
+    unsigned ticket_;
+    bool ended_ = false;
+};
+
+// Runs one step of the pass; a step that fails is skipped and the pass goes
+// on with the next one.
+template <class Step> void Skipping(Step&& step) {
+    try {
+        step();
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace
+
+RecordingListPass::RecordingListPass(RecordingTable& table, ListActivity& activity,
+                                     MoviePlayer& player, RecordingListHost& host)
+    : table_(table), activity_(activity), player_(player), host_(host) {}
+
+int RecordingListPass::Build_RecordingList(ListPassMode mode) {
+    const bool folderChange = mode == ListPassMode::FolderChange;
+    if (folderChange) {
+        player_.SetFileName("");
+        host_.ClearRows();
+        Skipping([&] { host_.ClearChart(); });
+    }
+
+    int rows = 0;
+    const std::vector<std::string> entries = host_.FileEntries();
+    if (!entries.empty()) {
+        const std::string folder = host_.FolderPath();
+        PassScope pass(activity_, host_);
+        host_.SetListEnabled(false);
+        for (const std::string& name : entries) {
+            if (name.empty())
+                continue;
+            // The video area stays hidden while the files are opened one
+            // after the other, so none of them is shown or played.
+            if (folderChange && player_.VideoVisible())
+                player_.SetVideoVisible(false);
+            if (!RecordingTable::IsEntry(rows))
+                break;
+            bool listed = false;
+            Skipping([&] { listed = ListEntry(folder, name, rows, mode); });
+            if (!listed)
+                continue;
+            ++rows;
+            if (folderChange) {
+                Skipping([&] { host_.PumpEvents(); });
+                // A folder change while events ran has started a new pass,
+                // which owns the list now.
+                if (pass.Superseded())
+                    break;
+            }
+        }
+        pass.End();
+    }
+
+    if (folderChange) {
+        Skipping([&] { host_.ResetPlaybackCursor(); });
+        Skipping([&] { player_.SetVideoVisible(true); });
+        Skipping([&] { host_.RedrawList(); });
+    }
+    return rows;
+}
+
+bool RecordingListPass::ListEntry(const std::string& folder, const std::string& name, int row,
+                                  ListPassMode mode) {
+    const std::optional<RecordingNameTexts> texts = ReadRecordingName(name);
+    if (!texts)
+        return false;
+    const std::string path = JoinRecordingPath(folder, name);
+
+    RecordingRow entry;
+    if (host_.IsReadOnly(path).value_or(false))
+        entry.Type = "R";
+    else
+        entry.Type = mode == ListPassMode::FolderChange ? " " : "O";
+    entry.Date = texts->Date;
+    entry.Start = texts->StartTime;
+
+    player_.SetFileName(path);
+    const std::optional<std::int16_t> seconds = SecondsFromDuration(player_.Duration());
+    if (!seconds)
+        return false;
+    entry.Seconds = *seconds;
+    entry.Total = TotalText(*seconds);
+    entry.End = Get_EndTime(*seconds, texts->HourText, texts->MinuteText);
+    entry.File = name;
+
+    if (!table_.Store(row, entry))
+        return false;
+    host_.AppendRow({entry.Type, entry.Date, entry.Start, entry.End, entry.Total});
+    return true;
+}
+
+} // namespace vireo
