@@ -38,6 +38,11 @@ bool FolderList::SetPath(const QString& folder) {
     return true;
 }
 
+void FolderList::Refresh() {
+    if (!path_.isEmpty())
+        Rebuild();
+}
+
 void FolderList::Rebuild() {
     clear();
     const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);

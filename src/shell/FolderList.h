@@ -18,6 +18,9 @@ public:
     // Shows the given folder; emits PathChanged when it differs from the
     // current one. A folder that does not exist is refused (false).
     bool SetPath(const QString& folder);
+    // Lists the current folder's subfolders again (the path stays; no
+    // PathChanged).
+    void Refresh();
 
 signals:
     void PathChanged(const QString& path);

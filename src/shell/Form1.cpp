@@ -154,6 +154,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint | Qt::Wi
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
     connect(Timer2, &QTimer::timeout, this, [this] { Timer2_Timer(); });
     connect(Timer4, &QTimer::timeout, this, [this] { Timer4_Timer(); });
+    Connect_RecordingBrowser();
 }
 
 Form1::~Form1() = default;
@@ -368,6 +369,10 @@ void Form1::Form_Load() {
     Label8->setText(QStringLiteral("2.10a"));
     Set_Screen();
     picture1->SetFileName("");
+    // The recordings of the start folder, listed before the window shows.
+    File1->Refresh();
+    if (File1->ListCount() > 0)
+        Build_RecordingList(ListPassMode::StartUp);
 
     ProbeHost = VIREO_MAP_HOST;
     ProbeData = "1234567890";

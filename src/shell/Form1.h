@@ -5,6 +5,9 @@
 // it works on. The layout arithmetic lives in ScreenLayout and the drag
 // arithmetic in WindowDrag; this class only applies them.
 
+#include "browser/ListActivity.h"
+#include "browser/RecordingListPass.h"
+#include "browser/RecordingTable.h"
 #include "map/MapBrowser.h"
 #include "map/MapPageText.h"
 #include "map/MapPageWriter.h"
@@ -23,6 +26,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -100,6 +104,26 @@ public:
     // Start-up's values for the probe.
     std::string ProbeHost;
     std::string ProbeData;
+
+    // Recording list and loader (Form1Browser.cpp): the drive, folder and
+    // file lists' handlers, the pass that lists a folder's recordings, and
+    // the loader of the picked row. The recording table holds one entry per
+    // row of List1; ListUse knows whether a pass or a load works on the list.
+    void Drive1_Change();
+    void Dir1_Change();
+    void File1_PathChange();
+    void Drive1_GotFocus();
+    void Drive1_LostFocus();
+    void Build_RecordingList(ListPassMode mode);
+    void List1_Click();
+    std::unique_ptr<RecordingTable> Recordings = std::make_unique<RecordingTable>();
+    ListActivity ListUse;
+    // The folder last shown on each drive (by its root), so that picking a
+    // drive again goes back to where the user was on it.
+    std::map<QString, QString> DriveFolders;
+    // The window as the list pass and the loader see it.
+    class BrowserHost;
+    void Connect_RecordingBrowser();
 
     // Sizes the window and places the controls for the current screen.
     // Always 0.

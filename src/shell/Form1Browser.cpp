@@ -1,0 +1,253 @@
+// The recording list and the loader of the main window: the drive, folder
+// and file lists' handlers, the list pass and List1_Click. What they do is in
+// the recording browser core (RecordingListPass, RecordingLoader); here the
+// window lends them its controls.
+#include "shell/Form1.h"
+
+#include "base/NumberText.h"
+#include "browser/RecordingFiles.h"
+#include "browser/RecordingLoader.h"
+#include "shell/DriveList.h"
+#include "shell/FileList.h"
+#include "shell/FolderList.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QStorageInfo>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QtDebug>
+
+#include <exception>
+#include <functional>
+#include <utility>
+
+namespace vireo {
+
+namespace {
+
+// Runs the body of an event handler. Whatever it throws ends the handler
+// here, with a note for whoever runs the program from a terminal; it never
+// reaches the event loop.
+template <class Body> void Guarded(const char* handler, Body&& body) {
+    try {
+        body();
+    } catch (const std::exception& error) {
+        qWarning("%s: %s", handler, error.what());
+    } catch (...) {
+        qWarning("%s failed", handler);
+    }
+}
+
+// Paths as the file system spells them, and back.
+std::string FileSystemPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+// Calls the drive list's focus handlers. Opening and closing the list's
+// popup moves the focus too; that is no coming or going of the user, and a
+// refresh then would rebuild the entries under the open popup.
+class DriveFocusWatcher : public QObject {
+public:
+    DriveFocusWatcher(QObject* parent, std::function<void()> gotFocus,
+                      std::function<void()> lostFocus)
+        : QObject(parent), gotFocus_(std::move(gotFocus)), lostFocus_(std::move(lostFocus)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool in = event->type() == QEvent::FocusIn;
+        if (in || event->type() == QEvent::FocusOut) {
+            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+                (in ? gotFocus_ : lostFocus_)();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> gotFocus_;
+    std::function<void()> lostFocus_;
+};
+
+// While a recording loads, List1 hides its selection (the control's
+// HideSelection): the dynamic property switches this rule on.
+const char* HideSelectionStyle = R"(
+QTreeWidget[HideSelection="true"] { selection-background-color: transparent;
+  selection-color: #d8e2ec; }
+)";
+
+} // namespace
+
+// The window as the list pass and the loader see it: each call is one
+// control or one window operation.
+class Form1::BrowserHost : public RecordingListHost, public RecordingLoaderHost {
+public:
+    explicit BrowserHost(Form1& form) : f(form) {}
+
+    // The list pass.
+    std::vector<std::string> FileEntries() override {
+        std::vector<std::string> entries;
+        entries.reserve(static_cast<std::size_t>(f.File1->ListCount()));
+        for (int i = 0; i < f.File1->ListCount(); ++i)
+            entries.push_back(FileSystemPath(f.File1->List(i)));
+        return entries;
+    }
+    std::string FolderPath() override { return FileSystemPath(f.Dir1->Path()); }
+    std::optional<bool> IsReadOnly(const std::string& path) override {
+        return IsReadOnlyFile(path);
+    }
+    void ClearRows() override { f.List1->clear(); }
+    void AppendRow(const std::array<std::string, 5>& texts) override {
+        auto* row = new QTreeWidgetItem(f.List1);
+        for (int c = 0; c < 5; ++c) {
+            row->setText(c, QString::fromStdString(texts[static_cast<std::size_t>(c)]));
+            if (c > 0)
+                row->setTextAlignment(c, Qt::AlignCenter);
+        }
+    }
+    void SetListEnabled(bool enabled) override { f.List1->setEnabled(enabled); }
+    void RedrawList() override { f.List1->viewport()->update(); }
+    void ClearChart() override { f.speeding->clear(); }
+    void ResetPlaybackCursor() override {
+        f.Track->CurSec = 0;
+        f.layout_.line1.Left = f.layout_.speeding.Left;
+        f.line1->setGeometry(f.ToPixels(f.layout_.line1));
+    }
+    void PumpEvents() override { QCoreApplication::processEvents(); }
+
+    // The loader.
+    int ListRowCount() override { return f.List1->topLevelItemCount(); }
+    int SelectedRow() override {
+        const QList<QTreeWidgetItem*> picked = f.List1->selectedItems();
+        return picked.isEmpty() ? -1 : f.List1->indexOfTopLevelItem(picked.first());
+    }
+    void SetListHideSelection(bool hide) override {
+        f.List1->setProperty("HideSelection", hide);
+        f.List1->style()->unpolish(f.List1);
+        f.List1->style()->polish(f.List1);
+    }
+    RecordingPaths PathsOf(const std::string& folder, const std::string& listedFile) override {
+        return FindRecordingPaths(folder, listedFile);
+    }
+    int PlayState() override { return f.PlayState; }
+    void SetPlayEnded(bool ended) override { f.PlayEnded = ended; }
+    void SetMapReady(bool ready) override { f.Map.MapReady = ready; }
+    void SetUpSlider(std::int16_t seconds) override {
+        f.Slider1->setMaximum(seconds);
+        f.Slider1->setValue(0);
+        // The selection length the read-out keeps equal to the position.
+        f.Slider1->setProperty("SelLength", f.Slider1->value());
+    }
+    double SliderWidthTwips() override { return f.layout_.Slider1.Width; }
+    void Draw_ChartGrid() override { f.Draw_ChartGrid(); }
+    void Set_SpeedAxis() override { f.Set_SpeedAxis(); }
+    void Draw_SpeedTrace() override { f.Draw_SpeedTrace(TraceForm::Load); }
+    void SetAxisTexts(const SpeedAxisTexts& texts) override {
+        f.Label3->setText(QString::fromStdString(texts.Label3));
+        f.Label2->setText(QString::fromStdString(texts.Label2));
+        f.Label5->setText(QString::fromStdString(texts.Label5));
+    }
+    void ClearGsReadout() override {
+        for (QLabel* label : {f.Label7, f.Label18, f.Label19})
+            label->clear();
+    }
+    void Show_GpsReadout(int slot, const std::string& separator) override {
+        f.Show_GpsReadout(slot, separator);
+    }
+    void ClearGpsReadout() override {
+        for (QLabel* label : {f.Label10, f.Label15, f.Label16, f.Label17})
+            label->clear();
+    }
+    bool Print_googleMap(const std::string& PrintData, const std::string& GxData,
+                         const std::string& Gydata) override {
+        return f.Print_googleMap(PrintData, GxData, Gydata);
+    }
+    void Refresh2() override { f.WebBrowser1->Refresh2(); }
+
+private:
+    Form1& f;
+};
+
+void Form1::Connect_RecordingBrowser() {
+    connect(Drive1, &QComboBox::currentIndexChanged, this, [this] { Drive1_Change(); });
+    connect(Dir1, &FolderList::PathChanged, this, [this] { Dir1_Change(); });
+    connect(File1, &FileList::PathChanged, this, [this] { File1_PathChange(); });
+    connect(List1, &QTreeWidget::itemClicked, this, [this] { List1_Click(); });
+    Drive1->installEventFilter(new DriveFocusWatcher(
+        Drive1, [this] { Drive1_GotFocus(); }, [this] { Drive1_LostFocus(); }));
+    List1->setStyleSheet(List1->styleSheet() + QString::fromLatin1(HideSelectionStyle));
+}
+
+void Form1::Drive1_Change() {
+    Guarded("Drive1_Change", [this] {
+        const QString chosen = Drive1->Drive();
+        Drive1->Refresh();
+        // The drive's folder: where the user last was on it, else its root.
+        QString folder = chosen;
+        if (const auto it = DriveFolders.find(chosen);
+            it != DriveFolders.end() && QFileInfo(it->second).isDir())
+            folder = it->second;
+        // A drive that is not ready (a card taken out) leaves the folder and
+        // the recordings as they are; the drive list shows the drive of the
+        // folder that is still shown.
+        const QStorageInfo volume(chosen);
+        if (!volume.isValid() || !volume.isReady() || !Dir1->SetPath(folder)) {
+            const QSignalBlocker quiet(Drive1);
+            Drive1->SetDriveOf(Dir1->Path());
+        }
+    });
+}
+
+void Form1::Dir1_Change() {
+    Guarded("Dir1_Change", [this] {
+        const QString folder = Dir1->Path();
+        {
+            // The folder list can walk onto another volume (a mount point);
+            // the drive list follows without a drive change of its own.
+            const QSignalBlocker quiet(Drive1);
+            Drive1->SetDriveOf(folder);
+        }
+        DriveFolders[QStorageInfo(folder).rootPath()] = folder;
+        List1->clear();
+        File1->SetPath(folder); // runs the pass when the folder changes
+        File1->Refresh();
+        picture1->SetFileName(""); // closes the file the pass left open
+    });
+}
+
+void Form1::File1_PathChange() {
+    Build_RecordingList(ListPassMode::FolderChange);
+}
+
+void Form1::Drive1_GotFocus() {
+    Guarded("Drive1_GotFocus", [this] {
+        Drive1->Refresh();
+        Dir1->Refresh();
+        File1->Refresh();
+    });
+}
+
+void Form1::Drive1_LostFocus() {
+    Drive1_GotFocus();
+}
+
+void Form1::Build_RecordingList(ListPassMode mode) {
+    Guarded("Build_RecordingList", [&] {
+        BrowserHost host(*this);
+        RecordingListPass(*Recordings, ListUse, *picture1, host).Build_RecordingList(mode);
+    });
+}
+
+void Form1::List1_Click() {
+    Guarded("List1_Click", [this] {
+        BrowserHost host(*this);
+        RecordingLoader(*Track, SideLogReader, *Recordings, ListUse, *picture1, host)
+            .List1_Click(UserDecimalSeparator());
+    });
+}
+
+} // namespace vireo
