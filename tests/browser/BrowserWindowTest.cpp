@@ -1,0 +1,194 @@
+// The recording list and the loader in the real window: real ASF files made
+// with ffmpeg, side logs beside them, the libmpv player measuring them, and a
+// mouse click on a row.
+#include "playback/EventWait.h"
+#include "playback/TestMedia.h"
+#include "shell/DriveList.h"
+#include "shell/FileList.h"
+#include "shell/FolderList.h"
+#include "shell/Form1.h"
+#include "track/NmeaChecksum.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QSlider>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+namespace vireo {
+namespace {
+
+using test::TestMedia;
+
+// The drive of the first recording: four seconds heading north-east.
+std::string DriveLog() {
+    std::string log = "$AE,start\r\n";
+    const char* lat[] = {"2502.1234", "2502.1334", "2502.1434", "2502.1534"};
+    const char* lon[] = {"12130.5678", "12130.5778", "12130.5878", "12130.5978"};
+    const char* knots[] = {"10.0", "20.0", "30.0", "27.0"};
+    for (int s = 0; s < 4; ++s) {
+        char body[160];
+        std::snprintf(body, sizeof body, "GPRMC,0930%02d.000,A,%s,N,%s,E,%s,45.0,111226,,,A", s,
+                      lat[s], lon[s], knots[s]);
+        log += NmeaSentence(body) + "\r\n";
+        log += "$GS,0000000,0A0BF0,00\r\n";
+    }
+    return log;
+}
+
+class BrowserWindowTest : public ::testing::Test {
+protected:
+    // The folder is made once: ffmpeg takes a moment per file.
+    static void SetUpTestSuite() {
+        media_ = new TestMedia();
+        ok_ = !media_->Make("12110930.ASF", "wmv2", "wmav2", 3).empty() &&
+              !media_->Make("12110932.ASF", "wmv2", "", 2).empty();
+        // A lower-case copy the file list offers but the list does not take.
+        std::filesystem::copy_file(media_->PathOf("12110930.ASF"), media_->PathOf("12110931.asf"));
+        media_->Write("12110930.txt", DriveLog());
+        media_->Write("notes.txt", "not a recording");
+        std::filesystem::permissions(media_->PathOf("12110932.ASF"),
+                                     std::filesystem::perms::owner_write |
+                                         std::filesystem::perms::group_write |
+                                         std::filesystem::perms::others_write,
+                                     std::filesystem::perm_options::remove);
+    }
+    static void TearDownTestSuite() {
+        delete media_;
+        media_ = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(ok_) << "ffmpeg could not make the test recordings"; }
+
+    static QString Folder() { return QString::fromStdString(media_->Folder().string()); }
+    static std::string Path(const char* name) { return media_->Folder().string() + "/" + name; }
+
+    static QStringList RowTexts(const QTreeWidget* list, int row) {
+        QStringList texts;
+        for (int c = 0; c < 5; ++c)
+            texts << list->topLevelItem(row)->text(c);
+        return texts;
+    }
+
+    static void Click(QTreeWidget* list, int row) {
+        const QRect rect = list->visualItemRect(list->topLevelItem(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+
+    static TestMedia* media_;
+    static bool ok_;
+};
+
+TestMedia* BrowserWindowTest::media_ = nullptr;
+bool BrowserWindowTest::ok_ = false;
+
+TEST_F(BrowserWindowTest, PickingAFolderListsItsRecordingsAndAClickLoadsOne) {
+    auto form = std::make_unique<Form1>();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+
+    ASSERT_TRUE(form->Dir1->SetPath(Folder()));
+    EXPECT_EQ(form->File1->Path(), Folder());
+    EXPECT_EQ(form->File1->ListCount(), 3); // both cases of ".asf"
+    ASSERT_EQ(form->List1->topLevelItemCount(), 2);
+    EXPECT_EQ(RowTexts(form->List1, 0),
+              (QStringList{" ", "12/11", "09:30", "09:30", "00:03"}));
+    EXPECT_EQ(RowTexts(form->List1, 1),
+              (QStringList{"R", "12/11", "09:32", "09:32", "00:02"}));
+    EXPECT_EQ(form->Recordings->ListFile[1], "12110932.ASF");
+    EXPECT_EQ(form->Recordings->ListSeconds[0], 3);
+    // The pass is over: the list can be picked, the player holds no file and
+    // the video area is back.
+    EXPECT_TRUE(form->List1->isEnabled());
+    EXPECT_EQ(form->picture1->FileName(), "");
+    EXPECT_TRUE(form->picture1->isVisible());
+
+    // A click on the first row loads it.
+    form->Label7->setText("stale");
+    Click(form->List1, 0);
+    EXPECT_EQ(form->Track->RecIndex, 0);
+    EXPECT_EQ(form->Track->RecSeconds, 3);
+    EXPECT_EQ(form->Track->RecTotalText, "00:03");
+    EXPECT_EQ(form->Track->RecBase, "12110930");
+    EXPECT_EQ(form->Track->GpsCount, 4);
+    EXPECT_EQ(form->Track->GsCount, 4);
+    EXPECT_EQ(form->Track->MaxSpeed, 55); // 30 knots
+    EXPECT_TRUE(form->Track->MapHasTrack);
+    EXPECT_EQ(form->Slider1->maximum(), 3);
+    EXPECT_EQ(form->Slider1->value(), 0);
+    EXPECT_EQ(form->Label7->text(), "");
+    EXPECT_EQ(form->Label3->text(), "55");
+    EXPECT_EQ(form->Label2->text(), "36");
+    EXPECT_EQ(form->Label5->text(), "18");
+    EXPECT_EQ(form->picture1->FileName(), Path("12110930.ASF"));
+    EXPECT_TRUE(form->List1->isEnabled());
+    EXPECT_EQ(form->List1->property("HideSelection").toBool(), false);
+
+    // The map page holds the route and the marker at its last point.
+    QFile page(QString::fromStdString(form->PagePath()));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QByteArray html = page.readAll();
+    EXPECT_TRUE(html.contains("new google.maps.LatLng(25.03539,121.509463),\r\n"
+                              "new google.maps.LatLng(25.035556,121.50963)"));
+    EXPECT_TRUE(html.contains("var myLatLng = new google.maps.LatLng(25.03589,121.509963);"));
+
+    // The second row has no side log: the read-outs and the axis empty out,
+    // the video still opens.
+    form->Label10->setText("57 Km/H");
+    Click(form->List1, 1);
+    EXPECT_EQ(form->Track->GpsCount, 0);
+    EXPECT_EQ(form->Label10->text(), "");
+    EXPECT_EQ(form->Label3->text(), "0");
+    EXPECT_EQ(form->Label2->text(), "0");
+    EXPECT_EQ(form->Label5->text(), "0");
+    EXPECT_EQ(form->picture1->FileName(), Path("12110932.ASF"));
+    EXPECT_TRUE(form->List1->isEnabled());
+
+    // Focus on the drive list shows files that came meanwhile, without
+    // touching the recording list.
+    media_->Write("12110940.ASF", "");
+    form->Drive1_GotFocus();
+    EXPECT_EQ(form->File1->ListCount(), 4);
+    EXPECT_EQ(form->List1->topLevelItemCount(), 2);
+    std::filesystem::remove(Path("12110940.ASF"));
+}
+
+TEST_F(BrowserWindowTest, StartUpListsTheStartFolderWithWritableFilesMarkedO) {
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(Folder()));
+    auto form = std::make_unique<Form1>();
+    form->Form_Load();
+    QDir::setCurrent(before);
+
+    ASSERT_EQ(form->List1->topLevelItemCount(), 2);
+    EXPECT_EQ(form->List1->topLevelItem(0)->text(0), "O");
+    EXPECT_EQ(form->List1->topLevelItem(1)->text(0), "R");
+    EXPECT_TRUE(form->List1->isEnabled());
+    EXPECT_TRUE(form->List1->selectedItems().isEmpty());
+    // The player keeps the last file measured; no pass ran for a folder change.
+    EXPECT_EQ(form->picture1->FileName(), Path("12110932.ASF"));
+    EXPECT_EQ(form->Dir1->Path(), Folder());
+    EXPECT_EQ(form->Track->RecIndex, 0);
+}
+
+TEST_F(BrowserWindowTest, AClickWithNothingSelectedDoesNothing) {
+    auto form = std::make_unique<Form1>();
+    form->show();
+    ASSERT_TRUE(form->Dir1->SetPath(Folder()));
+    ASSERT_EQ(form->List1->topLevelItemCount(), 2);
+    form->List1->clearSelection();
+    form->Label3->setText("untouched");
+    form->List1_Click();
+    EXPECT_EQ(form->Label3->text(), "untouched");
+    EXPECT_EQ(form->picture1->FileName(), "");
+    EXPECT_TRUE(form->List1->isEnabled());
+}
+
+} // namespace
+} // namespace vireo
