@@ -69,8 +69,7 @@ public:
 
 private:
     // Lists one entry as row `row` when it is a recording; true when it did.
-    bool ListEntry(const std::string& folder, const std::string& name, int row,
-                   ListPassMode mode);
+    bool ListEntry(const std::string& folder, const std::string& name, int row, ListPassMode mode);
 
     RecordingTable& table_;
     ListActivity& activity_;

@@ -15,11 +15,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFocusEvent>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStorageInfo>
-#include <QStyle>
 #include <QTreeWidget>
 #include <QtDebug>
 
@@ -73,13 +73,6 @@ private:
     std::function<void()> lostFocus_;
 };
 
-// While a recording loads, List1 hides its selection (the control's
-// HideSelection): the dynamic property switches this rule on.
-const char* HideSelectionStyle = R"(
-QTreeWidget[HideSelection="true"] { selection-background-color: transparent;
-  selection-color: #d8e2ec; }
-)";
-
 } // namespace
 
 // The window as the list pass and the loader see it: each call is one
@@ -125,10 +118,24 @@ public:
         const QList<QTreeWidgetItem*> picked = f.List1->selectedItems();
         return picked.isEmpty() ? -1 : f.List1->indexOfTopLevelItem(picked.first());
     }
+    // While a recording loads, List1 does not show its selection: the
+    // selected row is put aside and selected again afterwards, unless a
+    // folder change has removed it meanwhile. (The list's colours come from
+    // its style sheet, which no palette change could override.) The
+    // property keeps the state for whoever asks the control.
     void SetListHideSelection(bool hide) override {
         f.List1->setProperty("HideSelection", hide);
-        f.List1->style()->unpolish(f.List1);
-        f.List1->style()->polish(f.List1);
+        QItemSelectionModel* selection = f.List1->selectionModel();
+        if (hide) {
+            const QModelIndexList rows = selection->selectedRows();
+            hiddenSelection_ =
+                rows.isEmpty() ? QPersistentModelIndex() : QPersistentModelIndex(rows.first());
+            selection->clearSelection();
+        } else if (hiddenSelection_.isValid()) {
+            selection->select(hiddenSelection_,
+                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            hiddenSelection_ = QPersistentModelIndex();
+        }
     }
     RecordingPaths PathsOf(const std::string& folder, const std::string& listedFile) override {
         return FindRecordingPaths(folder, listedFile);
@@ -170,6 +177,7 @@ public:
 
 private:
     Form1& f;
+    QPersistentModelIndex hiddenSelection_;
 };
 
 void Form1::Connect_RecordingBrowser() {
@@ -179,7 +187,6 @@ void Form1::Connect_RecordingBrowser() {
     connect(List1, &QTreeWidget::itemClicked, this, [this] { List1_Click(); });
     Drive1->installEventFilter(new DriveFocusWatcher(
         Drive1, [this] { Drive1_GotFocus(); }, [this] { Drive1_LostFocus(); }));
-    List1->setStyleSheet(List1->styleSheet() + QString::fromLatin1(HideSelectionStyle));
 }
 
 void Form1::Drive1_Change() {

@@ -77,8 +77,8 @@ public:
         rows.clear();
     }
     void AppendRow(const std::array<std::string, 5>& texts) override {
-        log_.push_back("AppendRow " + texts[0] + "|" + texts[1] + "|" + texts[2] + "|" +
-                       texts[3] + "|" + texts[4]);
+        log_.push_back("AppendRow " + texts[0] + "|" + texts[1] + "|" + texts[2] + "|" + texts[3] +
+                       "|" + texts[4]);
         rows.push_back(texts);
     }
     void SetListEnabled(bool enabled) override {
@@ -196,9 +196,7 @@ public:
     }
     double SliderWidthTwips() override { return sliderWidth; }
     void ClearChart() override { log_.push_back("ClearChart"); }
-    void Draw_ChartGrid() override {
-        log_.push_back("Draw_ChartGrid");
-    }
+    void Draw_ChartGrid() override { log_.push_back("Draw_ChartGrid"); }
     void Set_SpeedAxis() override { log_.push_back("Set_SpeedAxis"); }
     void Draw_SpeedTrace() override { log_.push_back("Draw_SpeedTrace"); }
     void SetAxisTexts(const SpeedAxisTexts& texts) override {

@@ -97,10 +97,8 @@ TEST_F(BrowserWindowTest, PickingAFolderListsItsRecordingsAndAClickLoadsOne) {
     EXPECT_EQ(form->File1->Path(), Folder());
     EXPECT_EQ(form->File1->ListCount(), 3); // both cases of ".asf"
     ASSERT_EQ(form->List1->topLevelItemCount(), 2);
-    EXPECT_EQ(RowTexts(form->List1, 0),
-              (QStringList{" ", "12/11", "09:30", "09:30", "00:03"}));
-    EXPECT_EQ(RowTexts(form->List1, 1),
-              (QStringList{"R", "12/11", "09:32", "09:32", "00:02"}));
+    EXPECT_EQ(RowTexts(form->List1, 0), (QStringList{" ", "12/11", "09:30", "09:30", "00:03"}));
+    EXPECT_EQ(RowTexts(form->List1, 1), (QStringList{"R", "12/11", "09:32", "09:32", "00:02"}));
     EXPECT_EQ(form->Recordings->ListFile[1], "12110932.ASF");
     EXPECT_EQ(form->Recordings->ListSeconds[0], 3);
     // The pass is over: the list can be picked, the player holds no file and
@@ -129,6 +127,9 @@ TEST_F(BrowserWindowTest, PickingAFolderListsItsRecordingsAndAClickLoadsOne) {
     EXPECT_EQ(form->picture1->FileName(), Path("12110930.ASF"));
     EXPECT_TRUE(form->List1->isEnabled());
     EXPECT_EQ(form->List1->property("HideSelection").toBool(), false);
+    // The selection, put aside during the load, is shown again.
+    ASSERT_EQ(form->List1->selectedItems().size(), 1);
+    EXPECT_EQ(form->List1->selectedItems().first(), form->List1->topLevelItem(0));
 
     // The map page holds the route and the marker at its last point.
     QFile page(QString::fromStdString(form->PagePath()));

@@ -40,8 +40,8 @@ TEST_F(ListPassTest, EachRecordingBecomesARowWithItsTexts) {
     File("12120800.ASF", 59);
     File("12120805.ASF", 0.4);
     File("12120810.ASF", 6000);
-    File("12120815.ASF", 0);     // does not open: no row
-    File("12120820.asf", 60);    // offered by the file list, not the recorder's
+    File("12120815.ASF", 0);  // does not open: no row
+    File("12120820.asf", 60); // offered by the file list, not the recorder's
     File("1211093A.ASF", 60);
     File("121109301.ASF", 60);
     File("12120825.ASF", 40000); // too long for 16 bits: listed as 0 s
@@ -63,7 +63,8 @@ TEST_F(ListPassTest, EachRecordingBecomesARowWithItsTexts) {
     for (int i = 0; i < 7; ++i) {
         SCOPED_TRACE(i);
         const RecordingRow row = table.Row(i);
-        EXPECT_EQ((Row{row.Type, row.Date, row.Start, row.End, row.Total}), want[static_cast<std::size_t>(i)]);
+        EXPECT_EQ((Row{row.Type, row.Date, row.Start, row.End, row.Total}),
+                  want[static_cast<std::size_t>(i)]);
         EXPECT_EQ(row.Seconds, seconds[i]);
         EXPECT_EQ(row.File, files[i]);
     }
@@ -119,7 +120,7 @@ TEST_F(ListPassTest, StartUpPassMarksWritableFilesOAndLetsNoEventsRun) {
 
 TEST_F(ListPassTest, AnEmptyFolderStillResetsTheChartAndShowsTheVideoArea) {
     pass.Build_RecordingList(ListPassMode::FolderChange);
-    const CallLog want = {"FileName ",  "ClearRows",           "ClearChart", "FileEntries",
+    const CallLog want = {"FileName ",           "ClearRows", "ClearChart", "FileEntries",
                           "ResetPlaybackCursor", "Visible 1", "RedrawList"};
     EXPECT_EQ(log, want);
     EXPECT_TRUE(host.rows.empty());

@@ -23,8 +23,8 @@ using test::TempFolder;
 // speed in knots.
 std::string Rmc(const char* time, const char* lat, const char* lon, const char* knots) {
     char body[160];
-    std::snprintf(body, sizeof body, "GPRMC,%s.000,A,%s,N,%s,E,%s,90.0,111226,,,A", time, lat,
-                  lon, knots);
+    std::snprintf(body, sizeof body, "GPRMC,%s.000,A,%s,N,%s,E,%s,90.0,111226,,,A", time, lat, lon,
+                  knots);
     return NmeaSentence(body) + "\r\n";
 }
 
@@ -69,26 +69,11 @@ TEST_F(LoaderTest, ARowLoadsInTheStepsOrder) {
     ASSERT_TRUE(loader.List1_Click('.'));
     const std::string video = folder.Path() + "/12110932.ASF";
     const CallLog want = {
-        "ListEnabled 0",
-        "HideSelection 1",
-        "ClearGsReadout",
-        "ClearChart",
-        "Slider 4",
-        "ClearChart",
-        "Draw_ChartGrid",
-        "Print_googleMap",
-        "Refresh2",
-        "Show_GpsReadout 0 ''",
-        "Set_SpeedAxis",
-        "Draw_SpeedTrace",
-        "Axis 100/66/33",
-        "ResetPlaybackCursor",
-        "Setting 35=0",
-        "Setting 13=1",
-        "Setting 14=0",
-        "Setting 17=1",
-        "FileName " + video,
-        "HideSelection 0",
+        "ListEnabled 0",  "HideSelection 1",      "ClearGsReadout",    "ClearChart",
+        "Slider 4",       "ClearChart",           "Draw_ChartGrid",    "Print_googleMap",
+        "Refresh2",       "Show_GpsReadout 0 ''", "Set_SpeedAxis",     "Draw_SpeedTrace",
+        "Axis 100/66/33", "ResetPlaybackCursor",  "Setting 35=0",      "Setting 13=1",
+        "Setting 14=0",   "Setting 17=1",         "FileName " + video, "HideSelection 0",
         "ListEnabled 1",
     };
     EXPECT_EQ(log, want);

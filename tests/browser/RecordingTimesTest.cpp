@@ -1,5 +1,5 @@
-#include "browser/RecordingName.h"
 #include "browser/RecordingTimes.h"
+#include "browser/RecordingName.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +17,20 @@ TEST(RecordingNameTest, OnlyTheRecordersOwnFormIsARecording) {
         bool listed;
     };
     const Case cases[] = {
-        {"12110930.ASF", true},  {"00000000.ASF", true},   {"99999999.ASF", true},
-        {"12110930.asf", false}, {"12110930.Asf", false},  {"1211093A.ASF", false},
-        {"121109301.ASF", false}, {"1211093.ASF", false},  {"12110930ASF", false},
-        {"12110930_ASF", false}, {"12110930.ASF ", false}, {" 2110930.ASF", false},
-        {"", false},             {"12110930.AS\xC6", false},
+        {"12110930.ASF", true},
+        {"00000000.ASF", true},
+        {"99999999.ASF", true},
+        {"12110930.asf", false},
+        {"12110930.Asf", false},
+        {"1211093A.ASF", false},
+        {"121109301.ASF", false},
+        {"1211093.ASF", false},
+        {"12110930ASF", false},
+        {"12110930_ASF", false},
+        {"12110930.ASF ", false},
+        {" 2110930.ASF", false},
+        {"", false},
+        {"12110930.AS\xC6", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -45,9 +54,13 @@ TEST(RecordingTimesTest, SecondsAreTheDurationRoundedHalvesToEven) {
         std::optional<std::int16_t> seconds;
     };
     const Case cases[] = {
-        {185.4, 185},  {185.5, 186},     {2.5, 2},   {3.5, 4},         {0.4, 0},
-        {0.5, 0},      {59.0, 59},       {0.0, {}},  {-3.0, {}},       {32767.4, 32767},
-        {32767.5, {0}}, {40000.0, {0}}, {1e300, {0}}, {std::numeric_limits<double>::quiet_NaN(), {}},
+        {185.4, 185},   {185.5, 186},
+        {2.5, 2},       {3.5, 4},
+        {0.4, 0},       {0.5, 0},
+        {59.0, 59},     {0.0, {}},
+        {-3.0, {}},     {32767.4, 32767},
+        {32767.5, {0}}, {40000.0, {0}},
+        {1e300, {0}},   {std::numeric_limits<double>::quiet_NaN(), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.duration);
@@ -88,9 +101,8 @@ TEST(RecordingTimesTest, TotalIsMinutesAndSecondsWithLeadingZeros) {
         int seconds;
         const char* total;
     };
-    const Case cases[] = {{0, "00:00"},     {59, "00:59"},     {185, "03:05"},
-                          {600, "10:00"},   {6000, "100:00"},  {7425, "123:45"},
-                          {32767, "546:07"}};
+    const Case cases[] = {{0, "00:00"},     {59, "00:59"},    {185, "03:05"},   {600, "10:00"},
+                          {6000, "100:00"}, {7425, "123:45"}, {32767, "546:07"}};
     for (const Case& c : cases)
         EXPECT_EQ(TotalText(static_cast<std::int16_t>(c.seconds)), c.total) << c.seconds;
 }
