@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QSlider>
+#include <QStorageInfo>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -176,6 +177,33 @@ TEST_F(BrowserWindowTest, StartUpListsTheStartFolderWithWritableFilesMarkedO) {
     EXPECT_EQ(form->picture1->FileName(), Path("12110932.ASF"));
     EXPECT_EQ(form->Dir1->Path(), Folder());
     EXPECT_EQ(form->Track->RecIndex, 0);
+}
+
+TEST_F(BrowserWindowTest, ADriveThatIsNotReadyLeavesTheListsAsTheyAre) {
+    auto form = std::make_unique<Form1>();
+    form->show();
+    ASSERT_TRUE(form->Dir1->SetPath(Folder()));
+    ASSERT_EQ(form->List1->topLevelItemCount(), 2);
+    const QString drive = QStorageInfo(Folder()).rootPath();
+    EXPECT_EQ(form->Drive1->Drive(), drive);
+
+    // A card taken out after the list was made.
+    form->Drive1->addItem("gone", QStringLiteral("/vireo-no-such-drive"));
+    form->Drive1->setCurrentIndex(form->Drive1->count() - 1);
+    EXPECT_EQ(form->Drive1->Drive(), drive);
+    EXPECT_EQ(form->Dir1->Path(), Folder());
+    EXPECT_EQ(form->List1->topLevelItemCount(), 2);
+
+    // Picking the drive again goes back to the folder the user was in.
+    EXPECT_EQ(form->DriveFolders[drive], Folder());
+    if (drive != "/") {
+        form->Drive1->setCurrentIndex(form->Drive1->findData(QStringLiteral("/")));
+        EXPECT_EQ(form->Dir1->Path(),
+                  form->DriveFolders.count("/") ? form->DriveFolders["/"] : "/");
+        form->Drive1->setCurrentIndex(form->Drive1->findData(drive));
+        EXPECT_EQ(form->Dir1->Path(), Folder());
+        EXPECT_EQ(form->List1->topLevelItemCount(), 2);
+    }
 }
 
 TEST_F(BrowserWindowTest, AClickWithNothingSelectedDoesNothing) {
