@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -42,6 +43,21 @@ template <class Handler> void Guarded(const char* name, Handler&& handler) noexc
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
+}
+
+// An axis label of the chart. The layout gives these labels room for one
+// digit; a longer value grows its label to the left (never past the
+// window's edge), right-aligned beside the chart, instead of being cut to
+// its first digit.
+void ShowAxisText(QLabel* label, const std::string& text) {
+    label->setText(Text(text));
+    const int needed = label->fontMetrics().horizontalAdvance(label->text()) + 1;
+    if (needed <= label->width())
+        return;
+    QRect at = label->geometry();
+    at.setLeft(std::max(0, at.right() + 1 - needed));
+    label->setGeometry(at);
+    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
 }
 
 } // namespace
@@ -218,16 +234,16 @@ void Form1::Draw_SpeedTrace(TraceForm form) {
 
 void Form1::Set_SpeedAxis() {
     const SpeedAxisTexts axis = SetSpeedAxis(*Track, Playback_->Size().Height);
-    Label3->setText(Text(axis.Label3));
-    Label2->setText(Text(axis.Label2));
-    Label5->setText(Text(axis.Label5));
+    ShowAxisText(Label3, axis.Label3);
+    ShowAxisText(Label2, axis.Label2);
+    ShowAxisText(Label5, axis.Label5);
 }
 
 void Form1::Draw_StopChart() {
     const SpeedAxisTexts axis = AppendStopChart(*Track, Playback_->Size(), Playback_->Lines());
-    Label3->setText(Text(axis.Label3));
-    Label2->setText(Text(axis.Label2));
-    Label5->setText(Text(axis.Label5));
+    ShowAxisText(Label3, axis.Label3);
+    ShowAxisText(Label2, axis.Label2);
+    ShowAxisText(Label5, axis.Label5);
     Playback_->Paint();
 }
 

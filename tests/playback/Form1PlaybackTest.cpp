@@ -218,3 +218,23 @@ TEST_F(Form1Playback, PlayPauseStopDriveTheRealPlayerAndItsReportsReachTheReadou
 
 } // namespace
 } // namespace vireo
+
+namespace vireo {
+namespace {
+
+// Not part of the run: shows a window with a loaded drive played to 40 s
+// for VIREO_LOOK_MS milliseconds, for a person (or `import -window root`)
+// to look at. Run with --gtest_also_run_disabled_tests.
+TEST(Form1PlaybackLook, DISABLED_HoldsAPlayedWindowOnScreen) {
+    Form1 form;
+    form.Form_Load();
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, 5000));
+    LoadByHand(form, 95, 95, "01:35");
+    for (double at = 0.2; at < 40.5; at += 0.125)
+        form.picture1_PositionChanged(at, "");
+    test::RunFor(qEnvironmentVariableIntValue("VIREO_LOOK_MS"));
+}
+
+} // namespace
+} // namespace vireo
