@@ -154,7 +154,8 @@ public:
 protected:
     // Slider1's mouse: every move reports the second under the pointer, a
     // press and release on the bar is a click, which seeks. The bar's own
-    // paging and dragging are kept out: the position comes from the player.
+    // paging, dragging and wheel steps are kept out: the position it shows
+    // comes from the player.
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != form_.Slider1)
             return QObject::eventFilter(watched, event);
@@ -181,6 +182,10 @@ protected:
             }
             return true;
         }
+        case QEvent::Wheel:
+            // Would move the handle without seeking: the bar would then
+            // show a position the video is not at.
+            return true;
         default:
             return QObject::eventFilter(watched, event);
         }
@@ -211,6 +216,8 @@ void Form1::Connect_Playback() {
     picture1->SetPlaybackEndedHandler([this] { picture1_PlaybackEnded(); });
     // The hover time needs moves without a pressed button too.
     Slider1->setMouseTracking(true);
+    // Nor may the keyboard move it without seeking.
+    Slider1->setFocusPolicy(Qt::NoFocus);
     Slider1->installEventFilter(Playback_.get());
 }
 

@@ -8,12 +8,14 @@
 #include "TestDrive.h"
 #include "TestMedia.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +171,12 @@ TEST_F(Form1Playback, HoverShowsTheTimeUnderThePointerAndAClickSeeksThere) {
     EXPECT_EQ(bar->value(), expected); // not the bar's own paging
     EXPECT_EQ(bar->property("SelLength").toInt(), expected);
     EXPECT_EQ(form_.Label1->text().toStdString(), form_.HoverText);
+
+    // The wheel does not move the bar away from the player's position.
+    QWheelEvent wheel(QPointF(x, y), bar->mapToGlobal(QPointF(x, y)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(bar, &wheel);
+    EXPECT_EQ(bar->value(), expected);
 
     // Stopped: moves are ignored, the tip stays.
     form_.PlayState = 0;
