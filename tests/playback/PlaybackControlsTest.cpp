@@ -39,7 +39,7 @@ TEST(PlaybackControls, PlaySwitchesTheMapTimerOnOnlyWhenTheMapIsReadyAndHasARout
     }
 }
 
-TEST(PlaybackControls, PauseToggles_WhileStoppedItDoesNothing) {
+TEST(PlaybackControls, PauseTogglesAndDoesNothingWhileStopped) {
     PlaybackHarness h;
     h.map.MapReady = false;
     h.controls.Btn_pause_Click();
