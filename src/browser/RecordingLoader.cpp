@@ -44,10 +44,6 @@ private:
 
 } // namespace
 
-SpeedAxisTexts SpeedAxisTextsFor(std::int16_t maxSpeed) {
-    return {IntegerText(maxSpeed), IntegerText(maxSpeed * 2 / 3), IntegerText(maxSpeed / 3)};
-}
-
 std::int16_t SliderSecondWidth(double sliderWidthTwips, std::int16_t sliderSeconds) {
     if (!(sliderWidthTwips > 0) || sliderSeconds < 1)
         return 1;
@@ -121,7 +117,7 @@ bool RecordingLoader::List1_Click(char decimalSeparator) {
     }
 
     // 15.-16. The axis texts whatever was read; the cursor home.
-    host_.SetAxisTexts(SpeedAxisTextsFor(track_.MaxSpeed));
+    host_.SetAxisTexts(MakeSpeedAxisTexts(track_.MaxSpeed));
     track_.CurSec = 0;
     host_.ResetPlaybackCursor();
 

@@ -13,20 +13,13 @@
 #include "track/LogReader.h"
 #include "track/TrackStore.h"
 
+#include "track/SpeedAxisTexts.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
 
 namespace vireo {
-
-// The three speed texts beside the chart: MaxSpeed at the top, two thirds
-// and one third of it (cut) at the grid lines. 100 gives 100, 66 and 33.
-struct SpeedAxisTexts {
-    std::string Label3;
-    std::string Label2;
-    std::string Label5;
-};
-SpeedAxisTexts SpeedAxisTextsFor(std::int16_t maxSpeed);
 
 // Width of one second on the position bar, in twips: the bar's width cut
 // to a whole number of twips per second, or 1 when the bar has no width or

@@ -155,6 +155,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint | Qt::Wi
     connect(Timer2, &QTimer::timeout, this, [this] { Timer2_Timer(); });
     connect(Timer4, &QTimer::timeout, this, [this] { Timer4_Timer(); });
     Connect_RecordingBrowser();
+    Connect_Playback();
 }
 
 Form1::~Form1() = default;

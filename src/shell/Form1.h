@@ -18,6 +18,7 @@
 #include "shell/ScreenLayout.h"
 #include "shell/WindowDrag.h"
 #include "track/LogReader.h"
+#include "track/SpeedAxisTexts.h"
 #include "track/TrackStore.h"
 
 #include <QCoreApplication>
@@ -83,6 +84,9 @@ public:
     void Draw_ChartGrid();
     void Draw_SpeedTrace(TraceForm form);
     void Set_SpeedAxis();
+    // The three axis texts beside the chart; a value wider than its label
+    // grows the label to the left.
+    void Show_SpeedAxisTexts(const SpeedAxisTexts& texts);
     void Draw_StopChart();
     std::string Format_PlayTime(int seconds) const;
     void Show_GpsReadout(int slot, const std::string& separator);
@@ -218,6 +222,37 @@ private:
     std::unique_ptr<MapPageWriter> PageWriter_;
     std::unique_ptr<MapTimers> MapTimers_;
     bool centred_ = false;
+
+    // Playback and read-out: the buttons, the position bar and the player's
+    // events. The work is done by PlaybackControls and SynchronizedReadout
+    // (src/playback); Form1Playback.cpp holds these handlers, the chart's
+    // picture and the wiring.
+public:
+    void picture1_PositionChanged(double position, const std::string& text);
+    void picture1_PlaybackEnded();
+    void Btn_play_Click();
+    void Btn_pause_Click();
+    void Btn_stop_Click();
+    // x and y in twips from the bar's top-left corner.
+    void Slider1_MouseMove(Qt::MouseButtons button, Qt::KeyboardModifiers shift, float x, float y);
+    void Slider1_Click();
+    // The chart picture's clear operation (speeding keeps every drawing
+    // until this is called; the loader calls it before its first grid).
+    void Clear_Chart();
+    // The second under the pointer on Slider1, from the last mouse move
+    // while playing or paused, and its time text.
+    std::int16_t HoverSec = 0;
+    std::string HoverText;
+
+private:
+    class PlaybackWiring;
+    struct PlaybackWiringDeleter {
+        void operator()(PlaybackWiring* wiring) const;
+    };
+    // Makes the chart's picture, the handlers' objects and the connections;
+    // called at the end of the constructor.
+    void Connect_Playback();
+    std::unique_ptr<PlaybackWiring, PlaybackWiringDeleter> Playback_;
 };
 
 } // namespace vireo

@@ -104,7 +104,7 @@ public:
     }
     void SetListEnabled(bool enabled) override { f.List1->setEnabled(enabled); }
     void RedrawList() override { f.List1->viewport()->update(); }
-    void ClearChart() override { f.speeding->clear(); }
+    void ClearChart() override { f.Clear_Chart(); }
     void ResetPlaybackCursor() override {
         f.Track->CurSec = 0;
         f.layout_.line1.Left = f.layout_.speeding.Left;
@@ -153,11 +153,7 @@ public:
     void Draw_ChartGrid() override { f.Draw_ChartGrid(); }
     void Set_SpeedAxis() override { f.Set_SpeedAxis(); }
     void Draw_SpeedTrace() override { f.Draw_SpeedTrace(TraceForm::Load); }
-    void SetAxisTexts(const SpeedAxisTexts& texts) override {
-        f.Label3->setText(QString::fromStdString(texts.Label3));
-        f.Label2->setText(QString::fromStdString(texts.Label2));
-        f.Label5->setText(QString::fromStdString(texts.Label5));
-    }
+    void SetAxisTexts(const SpeedAxisTexts& texts) override { f.Show_SpeedAxisTexts(texts); }
     void ClearGsReadout() override {
         for (QLabel* label : {f.Label7, f.Label18, f.Label19})
             label->clear();

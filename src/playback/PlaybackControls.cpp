@@ -1,0 +1,114 @@
+#include "playback/PlaybackControls.h"
+
+#include "base/Int16.h"
+#include "base/Rounding.h"
+#include "playback/ReadoutText.h"
+
+namespace vireo {
+
+namespace {
+
+// Before every Play, as the player expects (16-bit integers, in this order).
+constexpr int kPlaySettings[][2] = {{18, -1}, {19, -1}, {15, 1}};
+
+// A second that CurSec does not take while a shorter recording plays, so
+// the first new second after Play rebuilds the map track.
+constexpr std::int16_t kMapTrackSecAfterPlay = 1000;
+
+} // namespace
+
+std::int16_t HoverSecond(float x, std::int16_t sliderSecWidth, std::int16_t sliderSeconds,
+                         float sliderWidthTwips) {
+    double perSecond = sliderSecWidth;
+    if (perSecond < 1.0)
+        perSecond = (sliderSeconds >= 1 && sliderWidthTwips > 0.0f)
+                        ? static_cast<double>(sliderWidthTwips) / sliderSeconds
+                        : 1.0;
+    const std::int16_t hover = ClampToInt16(Cut(static_cast<double>(x) / perSecond));
+    return hover > sliderSeconds ? sliderSeconds : hover;
+}
+
+PlaybackControls::PlaybackControls(PlaybackVariables variables, MoviePlayer& player,
+                                   PlaybackView& view)
+    : v_(variables), player_(player), view_(view) {}
+
+void PlaybackControls::Btn_play_Click() {
+    for (const auto& [id, value] : kPlaySettings)
+        player_.SetSetting(id, value);
+    v_.PlayState = kPlaying;
+    player_.Play();
+    v_.Map.PageWriteCount = 0;
+    v_.Map.PageRefreshCount = 0;
+    v_.Map.MapDeferredRefresh = false;
+    v_.MapTrackSec = kMapTrackSecAfterPlay;
+    v_.PlayEnded = false;
+    if (v_.Map.MapReady && v_.Track.MapHasTrack)
+        view_.SetTimer4Enabled(true);
+}
+
+void PlaybackControls::Btn_pause_Click() {
+    if (v_.PlayState == kPlaying) {
+        player_.Pause();
+        view_.SetTimer4Enabled(false);
+        v_.PlayState = kPaused;
+    } else if (v_.PlayState == kPaused) {
+        player_.Play();
+        v_.PlayState = kPlaying;
+        view_.SetTimer4Enabled(true);
+    }
+}
+
+void PlaybackControls::Btn_stop_Click() {
+    TrackStore& track = v_.Track;
+    if (!v_.PlayEnded) {
+        v_.PlayState = kStopped;
+        player_.Stop();
+        view_.SetSliderValue(0);
+        view_.SetSliderSelLength(view_.SliderValue());
+    }
+    view_.MoveChartCursorHome();
+    if (track.MapHasTrack) {
+        // The map shows the start of the drive.
+        const std::string lat = track.GpsLat[0];
+        const std::string lon = track.GpsLon[0];
+        view_.Print_googleMap("new google.maps.LatLng(" + lat + "," + lon + ")", lat, lon);
+        track.CurSec = 0;
+        view_.Show_GpsReadout(0, ":");
+        view_.Draw_StopChart();
+    }
+    track.CurSec = 0;
+    view_.MoveChartCursorHome();
+}
+
+void PlaybackControls::picture1_PlaybackEnded() {
+    if (v_.Track.CurSec < v_.Track.RecSeconds - 2)
+        return;
+    player_.Seek(0);
+    view_.SetSliderValue(0);
+    view_.SetSliderSelLength(0);
+    v_.PlayEnded = true;
+    Btn_stop_Click();
+    v_.Track.CurSec = 0;
+}
+
+void PlaybackControls::Slider1_MouseMove(float x) {
+    if (v_.PlayState != kPlaying && v_.PlayState != kPaused)
+        return;
+    v_.HoverSec =
+        HoverSecond(x, v_.Track.SliderSecWidth, v_.Track.SliderSeconds, view_.SliderWidthTwips());
+    const int shown = v_.HoverSec < 0 ? 0 : v_.HoverSec;
+    v_.HoverText = Format_PlayTime(shown, v_.Track.RecTotalText);
+    if (shown > 0)
+        view_.SetSliderToolTip(v_.HoverText);
+}
+
+void PlaybackControls::Slider1_Click() {
+    view_.SetSliderValue(v_.HoverSec);
+    const int value = view_.SliderValue();
+    view_.SetSliderSelLength(value);
+    player_.Seek(value);
+    if (v_.PlayState == kPaused)
+        view_.SetTimeText(v_.HoverText);
+}
+
+} // namespace vireo

@@ -1,0 +1,53 @@
+#pragma once
+// What the playback controls and the read-out do to the main window: its
+// position bar, the hidden time buffer, the labels, the chart, the map page
+// and the map's refresh timer. The window implements it over its controls;
+// tests implement it with a recorder, so the handlers run without Qt.
+
+#include "playback/SpeedChart.h"
+
+#include <string>
+
+namespace vireo {
+
+class PlaybackView {
+public:
+    virtual ~PlaybackView() = default;
+
+    // Slider1. The bar keeps its value within 0 and its maximum (the
+    // recording's length), so SliderValue() may differ from what was set.
+    virtual void SetSliderValue(int value) = 0;
+    virtual int SliderValue() const = 0;
+    // The marked part of the bar before the position, in seconds.
+    virtual void SetSliderSelLength(int length) = 0;
+    virtual void SetSliderToolTip(const std::string& text) = 0;
+    // The bar's width in twips.
+    virtual float SliderWidthTwips() const = 0;
+
+    // Label1: the hidden caption in which the elapsed-time text is assembled.
+    virtual void SetTimeText(const std::string& text) = 0;
+    virtual std::string TimeText() const = 0;
+
+    // Label7, Label18, Label19: the hidden G-sensor labels.
+    virtual void SetGSensorTexts(const std::string& x, const std::string& y,
+                                 const std::string& z) = 0;
+
+    // The window's shared operations (the loader uses them too).
+    virtual void Show_GpsReadout(int slot, const std::string& separator) = 0;
+    virtual void Draw_ChartGrid() = 0;
+    virtual void Draw_SpeedTrace(ChartTraceForm form) = 0;
+    virtual void Draw_StopChart() = 0;
+    // line1's left edge = speeding's left edge.
+    virtual void MoveChartCursorHome() = 0;
+
+    // The map page and its browser.
+    virtual bool Print_googleMap(const std::string& PrintData, const std::string& GxData,
+                                 const std::string& Gydata) = 0;
+    virtual void Refresh2() = 0;
+    // Lets pending window events run once.
+    virtual void LetEventsRun() = 0;
+
+    virtual void SetTimer4Enabled(bool enabled) = 0;
+};
+
+} // namespace vireo

@@ -1,0 +1,47 @@
+#pragma once
+// The texts of the read-out under the video: the elapsed-time text of the
+// position bar, speed, heading and coordinates of one second, and the hidden
+// G-sensor values. Plain functions of the track store, so the window only
+// puts them into its labels.
+
+#include "track/TrackStore.h"
+
+#include <string>
+#include <string_view>
+
+namespace vireo {
+
+// "mm:ss/" followed by the total text, for a whole number of seconds:
+// minutes and seconds below 10 get a leading "0", minutes from 100 on are
+// written in full ("100:05/..."). A negative count reads as 0: the position
+// bar has nothing before its start.
+std::string Format_PlayTime(int seconds, std::string_view totalText);
+
+// Speed, heading and coordinates of one slot as the read-out shows them.
+struct GpsReadoutTexts {
+    std::string Speed;     // Label10: "57 Km/H" (the speed text, then the unit)
+    std::string Latitude;  // Label17: "N2503.5390", "N:2503.5390", or "N0000.0000"
+    std::string Longitude; // Label16: "E12130.2000", ..., or "E0000.0000"
+    std::string Heading;   // Label15: "87 Deg"
+};
+
+// Placeholders for a slot without a raw coordinate text; they never carry
+// the separator.
+inline constexpr std::string_view kNoLatitudeText = "N0000.0000";
+inline constexpr std::string_view kNoLongitudeText = "E0000.0000";
+
+// The read-out of slot `slot` (0 to 3000; callers check), with `separator`
+// between the hemisphere letter and the raw coordinate text ("" during
+// playback and after a load, ":" after Stop).
+GpsReadoutTexts MakeGpsReadout(const TrackStore& store, int slot, std::string_view separator);
+
+// One hemisphere letter, separator and raw coordinate, or the placeholder
+// when the raw text is empty.
+std::string CoordinateReadout(std::string_view hemisphere, std::string_view raw,
+                              std::string_view separator, std::string_view placeholder);
+
+// One G-sensor axis for its hidden label: Hex2Dec of the stored hex text
+// times 0.0156 (g per step), in the general number format.
+std::string GSensorReadout(std::string_view hex, char decimalSeparator);
+
+} // namespace vireo

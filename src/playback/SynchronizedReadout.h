@@ -1,0 +1,41 @@
+#pragma once
+// picture1_PositionChanged: turns each position report of the player into
+// the current second and keeps the position bar, its time text, the chart,
+// the read-out labels and the map page in step with it. The time text, the
+// bar and the grid follow every report; labels, trace and map only a new
+// second.
+
+#include "playback/PlaybackVariables.h"
+#include "playback/PlaybackView.h"
+
+#include <string>
+
+namespace vireo {
+
+// CurSec for a reported position: its whole second, never below 0 (NaN
+// reads as 0), at most 32767.
+std::int16_t PositionSecond(double position);
+
+// Slider1's value for a reported position: rounded half to even, within the
+// range of int (NaN reads as 0).
+int PositionSliderValue(double position);
+
+class SynchronizedReadout {
+public:
+    SynchronizedReadout(PlaybackVariables variables, PlaybackView& view);
+
+    // The handler of the player's PositionChanged event (position in
+    // seconds from the start of the video).
+    //
+    // A second past the track's last slot (3000) shows no new read-out: the
+    // labels, trace and map keep showing the last second up to it, while
+    // the time text, bar and grid still follow. The store has no slot for
+    // such a second.
+    void picture1_PositionChanged(double position);
+
+private:
+    PlaybackVariables v_;
+    PlaybackView& view_;
+};
+
+} // namespace vireo

@@ -1,0 +1,154 @@
+// The position handler: the time text, the bar and the grid follow every
+// report; labels, trace and map page only a new second within the recording
+// and the track's slots.
+#include "PlaybackHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace vireo {
+namespace {
+
+using test::PlaybackHarness;
+
+TEST(PositionSecond, WholeSecondNeverBelowZero) {
+    EXPECT_EQ(PositionSecond(12.6), 12);
+    EXPECT_EQ(PositionSecond(0.4), 0);
+    EXPECT_EQ(PositionSecond(-3.5), 0);
+    EXPECT_EQ(PositionSecond(std::nan("")), 0);
+    EXPECT_EQ(PositionSecond(1e9), 32767);
+    EXPECT_EQ(PositionSliderValue(12.5), 12); // halves to even
+    EXPECT_EQ(PositionSliderValue(13.5), 14);
+    EXPECT_EQ(PositionSliderValue(std::numeric_limits<double>::infinity()),
+              std::numeric_limits<int>::max());
+}
+
+TEST(SynchronizedReadout, ANewSecondShowsItsSlotMovesTheBarAndRewritesTheMap) {
+    PlaybackHarness h;
+    h.player.SendPositionChanged(12.6);
+
+    EXPECT_EQ(h.track->CurSec, 12);
+    EXPECT_EQ(h.view.sliderValue, 13);
+    EXPECT_EQ(h.view.selLength, 13);
+    EXPECT_EQ(h.view.timeText, "00:13/01:00");
+    EXPECT_EQ(h.view.toolTip, "00:13/01:00");
+    EXPECT_EQ(h.view.gridDraws, 1);
+    EXPECT_EQ(h.view.gX, "0.2496");
+    EXPECT_EQ(h.view.gY, "-0.0156");
+    EXPECT_EQ(h.view.calls,
+              (std::vector<std::string>{"Show_GpsReadout 12 ''", "Draw_SpeedTrace Playback",
+                                        "Print_googleMap", "LetEventsRun", "Refresh2"}));
+    // The route of slots 0..12, the marker at second 12.
+    ASSERT_EQ(h.view.pages.size(), 1u);
+    const auto& page = h.view.pages[0];
+    EXPECT_EQ(page.route.rfind("new google.maps.LatLng(25.050000,121.500000),\r\n", 0), 0u);
+    EXPECT_NE(page.route.find("new google.maps.LatLng(25.050012,121.500012)"), std::string::npos);
+    EXPECT_EQ(page.route.find("25.050013"), std::string::npos);
+    EXPECT_EQ(page.lat, "25.050012");
+    EXPECT_EQ(page.lon, "121.500012");
+    EXPECT_EQ(h.track->MapTrack, page.route);
+    EXPECT_EQ(h.MapTrackSec, 12);
+    EXPECT_EQ(h.track->LastReadoutSec, 12);
+}
+
+TEST(SynchronizedReadout, BelowHalfASecondTheBarGoesToZeroAndKeepsTipAndSelection) {
+    PlaybackHarness h;
+    h.view.sliderValue = 7;
+    h.view.selLength = 7;
+    h.view.toolTip = "00:07/01:00";
+    h.track->LastReadoutSec = 5;
+    h.player.SendPositionChanged(0.4);
+    EXPECT_EQ(h.track->CurSec, 0);
+    EXPECT_EQ(h.view.sliderValue, 0);
+    EXPECT_EQ(h.view.selLength, 7);
+    EXPECT_EQ(h.view.toolTip, "00:07/01:00");
+    EXPECT_EQ(h.view.timeText, "00:00/01:00");
+    EXPECT_EQ(h.view.calls.front(), "Show_GpsReadout 0 ''");
+}
+
+TEST(SynchronizedReadout, TenReportsInOneSecondDrawTheGridTenTimesButTheRestOnce) {
+    PlaybackHarness h;
+    for (int k = 0; k < 10; ++k)
+        h.player.SendPositionChanged(3.0 + k * 0.09);
+    EXPECT_EQ(h.view.gridDraws, 10);
+    EXPECT_EQ(h.view.pages.size(), 1u);
+    EXPECT_EQ(std::count(h.view.calls.begin(), h.view.calls.end(), "Show_GpsReadout 3 ''"), 1);
+}
+
+TEST(SynchronizedReadout, WithoutGpsRecordsOnlyTimeTextBarGridAndGSensorFollow) {
+    PlaybackHarness h(60, 0);
+    h.player.SendPositionChanged(20.2);
+    EXPECT_EQ(h.view.sliderValue, 20);
+    EXPECT_EQ(h.view.timeText, "00:20/01:00");
+    EXPECT_EQ(h.view.gridDraws, 1);
+    EXPECT_EQ(h.view.gX, "0.2496");
+    EXPECT_TRUE(h.view.calls.empty());
+    EXPECT_EQ(h.track->LastReadoutSec, 20);
+}
+
+TEST(SynchronizedReadout, MapIsRebuiltOnlyForANewMapSecondAndRefreshedOnlyWhenReadyAndIdle) {
+    PlaybackHarness h;
+    h.MapTrackSec = 4;
+    h.player.SendPositionChanged(4.1); // readout yes, map no
+    EXPECT_TRUE(h.view.pages.empty());
+    EXPECT_EQ(h.view.calls.front(), "Show_GpsReadout 4 ''");
+    EXPECT_TRUE(h.track->MapTrack.empty());
+
+    h.map.MapReady = false;
+    h.player.SendPositionChanged(5.1);
+    EXPECT_EQ(h.view.pages.size(), 1u);
+    EXPECT_EQ(std::count(h.view.calls.begin(), h.view.calls.end(), "Refresh2"), 0);
+
+    h.map.MapDeferredRefresh = true;
+    h.player.SendPositionChanged(6.1);
+    EXPECT_EQ(h.view.pages.size(), 1u);
+    EXPECT_EQ(h.MapTrackSec, 5);
+}
+
+TEST(SynchronizedReadout, AReportArrivingWhileTheMapIsWrittenDoesNotWriteItAgain) {
+    PlaybackHarness h;
+    h.view.onLetEventsRun = [&] { h.player.SendPositionChanged(7.6); };
+    h.player.SendPositionChanged(7.2);
+    EXPECT_EQ(h.view.pages.size(), 1u);
+    EXPECT_EQ(h.view.gridDraws, 2);
+    EXPECT_EQ(h.view.sliderValue, 8);
+    EXPECT_EQ(h.track->LastReadoutSec, 7);
+}
+
+TEST(SynchronizedReadout, PastTheRecordingOrTheLastSlotNothingIsReadAndNothingThrows) {
+    PlaybackHarness h(60, 60);
+    h.player.SendPositionChanged(61.5);
+    EXPECT_EQ(h.view.sliderValue, 60); // the bar stops at its end
+    EXPECT_TRUE(h.view.calls.empty());
+
+    // A video longer than the store: seconds past 3000 show no new read-out.
+    PlaybackHarness longer(3600, 3001, "60:00");
+    EXPECT_NO_THROW(longer.player.SendPositionChanged(3000.2));
+    EXPECT_EQ(longer.view.calls.front(), "Show_GpsReadout 3000 ''");
+    longer.view.calls.clear();
+    EXPECT_NO_THROW(longer.player.SendPositionChanged(3001.7));
+    EXPECT_NO_THROW(longer.player.SendPositionChanged(3500.0));
+    EXPECT_TRUE(longer.view.calls.empty());
+    EXPECT_EQ(longer.track->CurSec, 3500);
+    EXPECT_EQ(longer.view.timeText, "58:20/60:00");
+    EXPECT_EQ(longer.track->LastReadoutSec, 3000);
+
+    // A recording of no length: only the bar, time text and grid.
+    PlaybackHarness empty(0, 5);
+    EXPECT_NO_THROW(empty.player.SendPositionChanged(0.7));
+    EXPECT_EQ(empty.view.sliderValue, 0);
+}
+
+TEST(SynchronizedReadout, SeekingBackRebuildsTheRouteUpToTheNewSecond) {
+    PlaybackHarness h;
+    h.player.SendPositionChanged(30.0);
+    h.player.SendPositionChanged(10.0);
+    ASSERT_EQ(h.view.pages.size(), 2u);
+    EXPECT_EQ(h.view.pages[1].route.find("25.050011"), std::string::npos);
+    EXPECT_EQ(h.view.pages[1].lat, "25.050010");
+}
+
+} // namespace
+} // namespace vireo
