@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# The whole application on a real X display: start vireo in a folder, wait
-# for its window and its first map page, keep a screenshot, then press the
-# exit button with a real click and expect the program to end at once.
-# Usage: app_test.sh VIREO_BINARY ARTEFACT_DIR
+# The whole application on a real X display, driven by real clicks: start
+# vireo in a folder holding one recording (a video made with ffmpeg and the
+# side log of a synthetic drive), wait for its window and its first map
+# page, click the recording, play it, watch the map page follow the
+# playback, keep screenshots, then press the exit button and expect the
+# program to end at once.
+# Usage: app_test.sh VIREO_BINARY DEMO_LOG_TOOL ARTEFACT_DIR
 set -euo pipefail
 vireo=$1
-artefacts=$2
+demo_log=$2
+artefacts=$3
 mkdir -p "$artefacts"
 work=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
@@ -14,6 +18,10 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 page="$(dirname "$vireo")/googlemap.html"
 rm -f "$page"
 cd "$work"
+ffmpeg -hide_banner -loglevel error -nostdin -f lavfi -i "testsrc2=size=640x480:rate=25" \
+  -f lavfi -i "sine=frequency=440" -c:v wmv2 -c:a wmav2 -t 8 -f asf 12110930.ASF
+"$demo_log" 8 0 093000 111226 >12110930.txt
+marker() { grep -A0 '^var myLatLng' "$page"; }
 "$vireo" >"$work/vireo.log" 2>&1 &
 pid=$!
 
@@ -37,14 +45,36 @@ done
 [ -f "$page" ] || fail "no map page beside the program within 10 s"
 grep -q 'center: new google.maps.LatLng(0.000000,0.000000),' "$page" || fail "first page not centred on 0,0"
 sleep 1 # let the view draw it
-import -window root "$artefacts/vireo-app.png"
+import -window root "$artefacts/vireo-app-start.png"
 
 # The marker of the first page stands on the middle of the map's 300 x 280
 # page, which starts at the map view's top-left corner (649, 286): look for
 # its red in a small box just above that point.
-red=$(convert "$artefacts/vireo-app.png" -crop "9x21+$((X + 649 + 150 - 4))+$((Y + 286 + 140 - 24))" \
+red=$(convert "$artefacts/vireo-app-start.png" -crop "9x21+$((X + 649 + 150 - 4))+$((Y + 286 + 140 - 24))" \
   -fx '(r > 0.6 && g < 0.45 && b < 0.45) ? 1 : 0' -format '%[fx:int(mean*w*h)]' info:)
 [ "$red" -gt 10 ] || fail "no red marker above the map's centre ($red red pixels)"
+
+# The recording's row, the first of the list (654, 178 in the window): its
+# load writes the page with the whole route, the marker at its last point.
+xdotool mousemove --sync $((X + 700)) $((Y + 186)) click 1
+for _ in $(seq 100); do
+  [ "$(grep -c 'new google.maps.LatLng(25' "$page" || true)" -gt 3 ] && break
+  sleep 0.1
+done
+[ "$(grep -c 'new google.maps.LatLng(25' "$page" || true)" -gt 3 ] || fail "no route page after clicking the recording"
+loaded_marker=$(marker)
+
+# Play (the 49 x 49 button at 9, 517): the page follows the playback, the
+# marker at the current second, the route growing behind it.
+xdotool mousemove --sync $((X + 33)) $((Y + 541)) click 1
+sleep 3
+playing_marker=$(marker)
+import -window root "$artefacts/vireo-app-playing.png"
+[ "$playing_marker" != "$loaded_marker" ] || fail "the map did not follow the playback"
+points_playing=$(grep -c 'new google.maps.LatLng(25' "$page" || true)
+sleep 1.5
+points_later=$(grep -c 'new google.maps.LatLng(25' "$page" || true)
+[ "$points_later" -gt "$points_playing" ] || fail "the route did not grow while playing ($points_playing, then $points_later points)"
 
 # The exit button: 26 x 26 pixels at (922, 8) of the window.
 xdotool mousemove --sync $((X + 935)) $((Y + 21)) click 1
@@ -55,4 +85,4 @@ done
 if kill -0 "$pid" 2>/dev/null; then fail "vireo still running 5 s after the exit click"; fi
 wait "$pid" && rc=0 || rc=$?
 [ "$rc" -eq 0 ] || fail "vireo ended with status $rc"
-echo "PASS: window, first map page, screenshot in $artefacts/vireo-app.png, exit by click"
+echo "PASS: window, first map page, load, playback on the map, exit by click (screenshots in $artefacts)"
