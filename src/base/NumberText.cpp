@@ -34,7 +34,8 @@ double NumericValue(std::string_view text) {
         if (digits != last && (isDigit(*digits) || *digits == '.')) {
             double value = 0.0;
             const auto r = std::from_chars(first, last, value);
-            if (r.ec == std::errc() && (r.ptr == last || !isSkipped(*r.ptr)))
+            if (r.ec == std::errc() &&
+                (r.ptr == last || (!isSkipped(*r.ptr) && *r.ptr != 'e' && *r.ptr != 'E')))
                 return value;
         }
     }

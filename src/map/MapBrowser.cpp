@@ -119,7 +119,10 @@ MapBrowser::MapBrowser(const QString& tileUrl, QWidget* parent) : QWebEngineView
     setPage(page);
 
     connect(this, &QWebEngineView::loadStarted, this, [this] { busy_ = true; });
-    connect(this, &QWebEngineView::loadFinished, this, [this](bool) { busy_ = false; });
+    connect(this, &QWebEngineView::loadFinished, this, [this](bool) {
+        busy_ = false;
+        navigated_.clear();
+    });
 }
 
 MapBrowser::~MapBrowser() {
@@ -130,10 +133,17 @@ MapBrowser::~MapBrowser() {
 // moment later.
 void MapBrowser::Navigate2(const std::string& path) {
     busy_ = true;
-    load(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path))));
+    navigated_ = QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path)));
+    load(navigated_);
 }
 
+// The page writer navigates to every page it writes, and the callers
+// refresh right after that: while that load is still under way it already
+// brings the new page, and a reload would only cut it short and load the
+// page shown before it (or run the map twice).
 void MapBrowser::Refresh2() {
+    if (!navigated_.isEmpty())
+        return;
     if (url().isEmpty())
         return; // nothing shown yet, nothing to reload (and no load would finish)
     busy_ = true;

@@ -50,6 +50,7 @@ private:
     MapRequestBlocker* blocker_ = nullptr;
     QStringList scriptErrors_;
     bool busy_ = false;
+    QUrl navigated_; // the page of the last Navigate2, until it has loaded
 };
 
 } // namespace vireo

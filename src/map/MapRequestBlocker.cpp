@@ -33,9 +33,19 @@ bool MapRequestBlocker::Allows(const QUrl& url) const {
     if (scheme == QLatin1String("file") || scheme == QLatin1String("qrc") ||
         scheme == QLatin1String("data") || scheme == QLatin1String("blob"))
         return true;
-    return !tileOrigin_.isEmpty() && scheme == tileOrigin_.scheme() &&
-           url.host() == tileOrigin_.host() &&
+    return !tileOrigin_.isEmpty() && scheme == tileOrigin_.scheme() && IsTileHost(url.host()) &&
            url.port(DefaultPort(scheme)) == tileOrigin_.port(DefaultPort(scheme));
+}
+
+// A "{s}." in front of the tile host stands for the servers "a", "b" and
+// "c", which the map spreads its tile requests over.
+bool MapRequestBlocker::IsTileHost(const QString& host) const {
+    const QString tileHost = tileOrigin_.host();
+    if (!tileHost.startsWith(QLatin1String("_s_.")))
+        return host == tileHost;
+    const QString rest = tileHost.mid(3);
+    return host == QLatin1Char('a') + rest || host == QLatin1Char('b') + rest ||
+           host == QLatin1Char('c') + rest;
 }
 
 void MapRequestBlocker::interceptRequest(QWebEngineUrlRequestInfo& info) {

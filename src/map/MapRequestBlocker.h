@@ -24,6 +24,8 @@ public:
     int BlockedCount() const { return blocked_.load(); }
 
 private:
+    bool IsTileHost(const QString& host) const;
+
     QUrl tileOrigin_;
     std::atomic<int> blocked_{0};
 };

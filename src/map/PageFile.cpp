@@ -101,7 +101,7 @@ std::optional<std::string> PageFile::Write(std::string_view bytes) {
 bool PageFile::PrepareFallback() {
     std::error_code ec;
     std::filesystem::create_directories(fallbackFolder_, ec);
-    if (ec && !std::filesystem::is_directory(fallbackFolder_))
+    if (ec && !std::filesystem::is_directory(fallbackFolder_, ec))
         return false;
     if (programFolder_.empty() || markerChecked_)
         return true;

@@ -425,9 +425,13 @@
         var path = line.path_;
         if (path.length < 2 || line.weight_ <= 0 || line.opacity_ <= 0)
             return;
+        // Appended in place: a drive's route has thousands of points.
         var points = [path[0]];
-        for (var i = 1; i < path.length; ++i)
-            points = points.concat(line.geodesic_ ? greatCircle(path[i - 1], path[i]) : [path[i]]);
+        for (var i = 1; i < path.length; ++i) {
+            var step = line.geodesic_ ? greatCircle(path[i - 1], path[i]) : [path[i]];
+            for (var j = 0; j < step.length; ++j)
+                points.push(step[j]);
+        }
         var zoom = this.zoom_, world = TILE_SIZE * Math.pow(2, zoom);
         ctx.save();
         ctx.globalAlpha = line.opacity_;

@@ -6,6 +6,7 @@
 #include "shell/DriveList.h"
 #include "shell/FileList.h"
 #include "shell/FolderList.h"
+#include "shell/HandlerGuard.h"
 #include "shell/PictureButton.h"
 
 #include <QApplication>
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QStandardPaths>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
@@ -146,14 +146,15 @@ Form1::Form1(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint | Qt::Wi
     // The page goes beside the program, where maker.ico is; an installed
     // program's folder is usually not writable, so the user's data folder
     // takes the page and a copy of the marker then.
-    PageFile_ = std::make_unique<PageFile>(
-        ExecutableFolder(),
-        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
+    PageFile_ = std::make_unique<PageFile>(ExecutableFolder(), UserDataFolder());
     PageWriter_ = std::make_unique<MapPageWriter>(PageText_, *PageFile_, *WebBrowser1, Map);
     MapTimers_ = std::make_unique<MapTimers>(Map, static_cast<MapTimerHost&>(*this));
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
-    connect(Timer2, &QTimer::timeout, this, [this] { Timer2_Timer(); });
-    connect(Timer4, &QTimer::timeout, this, [this] { Timer4_Timer(); });
+    connect(Timer1, &QTimer::timeout, this,
+            [this] { RunHandler("Timer1", [this] { Timer1_Timer(); }); });
+    connect(Timer2, &QTimer::timeout, this,
+            [this] { RunHandler("Timer2", [this] { Timer2_Timer(); }); });
+    connect(Timer4, &QTimer::timeout, this,
+            [this] { RunHandler("Timer4", [this] { Timer4_Timer(); }); });
     Connect_RecordingBrowser();
     Connect_Playback();
 }
@@ -176,8 +177,10 @@ void Form1::Create_Controls() {
     Btn_stop = button("Btn_stop", "stop.png", "Stop");
     reducefrom = button("reducefrom", "mini.png", "Mini");
     endfrom = button("endfrom", "exit.png", "Exit");
-    connect(reducefrom, &QAbstractButton::clicked, this, [this] { reducefrom_Click(); });
-    connect(endfrom, &QAbstractButton::clicked, this, [this] { endfrom_Click(); });
+    connect(reducefrom, &QAbstractButton::clicked, this,
+            [this] { RunHandler("reducefrom_Click", [this] { reducefrom_Click(); }); });
+    connect(endfrom, &QAbstractButton::clicked, this,
+            [this] { RunHandler("endfrom_Click", [this] { endfrom_Click(); }); });
 
     speeding = new QLabel(this);
     speeding->setObjectName(QStringLiteral("speeding"));
@@ -362,8 +365,8 @@ void Form1::Form_Load() {
     Timer4->stop();
     QElapsedTimer waited;
     waited.start();
-    for (long i = 0; !Map.MapReady && i < kStartupWaitIterations && waited.elapsed() < kStartupWaitMs;
-         ++i)
+    for (long i = 0;
+         !Map.MapReady && i < kStartupWaitIterations && waited.elapsed() < kStartupWaitMs; ++i)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
     List1->clear();
@@ -546,9 +549,19 @@ void Form1::reducefrom_Click() {
 }
 
 void Form1::endfrom_Click() {
-    // Nothing is asked or saved: the window goes, then the program ends.
+    // Nothing is asked or saved: the window goes, then the program ends. A
+    // load or a list pass that let this click run stops at its next yield
+    // instead of reading and opening files for a window that is gone.
+    exiting_ = true;
     hide();
     QCoreApplication::exit(0);
+}
+
+void Form1::Let_EventsRun() {
+    if (!exiting_)
+        QCoreApplication::processEvents();
+    if (exiting_)
+        throw ExitRequested{};
 }
 
 void Form1::speeding_MouseDown() {

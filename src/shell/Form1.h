@@ -95,7 +95,12 @@ public:
     // the reader that fills it from a side log; the reader lets the
     // window's events run before each line it stores.
     std::unique_ptr<TrackStore> Track = std::make_unique<TrackStore>();
-    LogReader SideLogReader{[] { QCoreApplication::processEvents(); }};
+    LogReader SideLogReader{[this] { Let_EventsRun(); }};
+
+    // Lets pending window events run, for the long handlers that yield in
+    // the middle of their work. Once Exit has been pressed it throws
+    // ExitRequested (shell/HandlerGuard.h), so the running handler stops.
+    void Let_EventsRun();
 
     // Playback: 0 stopped, 1 playing, 2 paused; whether the end was reached;
     // the second whose route the map page shows.
@@ -222,6 +227,7 @@ private:
     std::unique_ptr<MapPageWriter> PageWriter_;
     std::unique_ptr<MapTimers> MapTimers_;
     bool centred_ = false;
+    bool exiting_ = false;
 
     // Playback and read-out: the buttons, the position bar and the player's
     // events. The work is done by PlaybackControls and SynchronizedReadout

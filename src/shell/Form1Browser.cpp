@@ -3,6 +3,7 @@
 // the recording browser core (RecordingListPass, RecordingLoader); here the
 // window lends them its controls.
 #include "shell/Form1.h"
+#include "shell/HandlerGuard.h"
 
 #include "base/NumberText.h"
 #include "browser/RecordingFiles.h"
@@ -30,19 +31,6 @@
 namespace vireo {
 
 namespace {
-
-// Runs the body of an event handler. Whatever it throws ends the handler
-// here, with a note for whoever runs the program from a terminal; it never
-// reaches the event loop.
-template <class Body> void Guarded(const char* handler, Body&& body) {
-    try {
-        body();
-    } catch (const std::exception& error) {
-        qWarning("%s: %s", handler, error.what());
-    } catch (...) {
-        qWarning("%s failed", handler);
-    }
-}
 
 // Paths as the file system spells them, and back.
 std::string FileSystemPath(const QString& path) {
@@ -110,7 +98,7 @@ public:
         f.layout_.line1.Left = f.layout_.speeding.Left;
         f.line1->setGeometry(f.ToPixels(f.layout_.line1));
     }
-    void PumpEvents() override { QCoreApplication::processEvents(); }
+    void PumpEvents() override { f.Let_EventsRun(); }
 
     // The loader.
     int ListRowCount() override { return f.List1->topLevelItemCount(); }
@@ -186,7 +174,7 @@ void Form1::Connect_RecordingBrowser() {
 }
 
 void Form1::Drive1_Change() {
-    Guarded("Drive1_Change", [this] {
+    RunHandler("Drive1_Change", [this] {
         const QString chosen = Drive1->Drive();
         Drive1->Refresh();
         // The drive's folder: where the user last was on it, else its root.
@@ -206,7 +194,7 @@ void Form1::Drive1_Change() {
 }
 
 void Form1::Dir1_Change() {
-    Guarded("Dir1_Change", [this] {
+    RunHandler("Dir1_Change", [this] {
         const QString folder = Dir1->Path();
         {
             // The folder list can walk onto another volume (a mount point);
@@ -227,7 +215,7 @@ void Form1::File1_PathChange() {
 }
 
 void Form1::Drive1_GotFocus() {
-    Guarded("Drive1_GotFocus", [this] {
+    RunHandler("Drive1_GotFocus", [this] {
         Drive1->Refresh();
         Dir1->Refresh();
         File1->Refresh();
@@ -239,14 +227,14 @@ void Form1::Drive1_LostFocus() {
 }
 
 void Form1::Build_RecordingList(ListPassMode mode) {
-    Guarded("Build_RecordingList", [&] {
+    RunHandler("Build_RecordingList", [&] {
         BrowserHost host(*this);
         RecordingListPass(*Recordings, ListUse, *picture1, host).Build_RecordingList(mode);
     });
 }
 
 void Form1::List1_Click() {
-    Guarded("List1_Click", [this] {
+    RunHandler("List1_Click", [this] {
         BrowserHost host(*this);
         RecordingLoader(*Track, SideLogReader, *Recordings, ListUse, *picture1, host)
             .List1_Click(UserDecimalSeparator());

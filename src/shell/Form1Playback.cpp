@@ -3,6 +3,7 @@
 // SpeedChart. Everything that decides lives in those classes; this file
 // hands them the window's controls and paints the chart.
 #include "shell/Form1.h"
+#include "shell/HandlerGuard.h"
 
 #include "playback/ChartPicture.h"
 #include "playback/PlaybackControls.h"
@@ -28,18 +29,6 @@
 namespace vireo {
 
 namespace {
-
-// Runs one event handler. Whatever it throws stops here, with a warning:
-// nothing may unwind into the toolkit's event loop.
-template <class Handler> void Guarded(const char* name, Handler&& handler) noexcept {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        qWarning("vireo: %s failed: %s", name, error.what());
-    } catch (...) {
-        qWarning("vireo: %s failed", name);
-    }
-}
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
@@ -143,7 +132,7 @@ public:
         return form_.Print_googleMap(PrintData, GxData, Gydata);
     }
     void Refresh2() override { form_.WebBrowser1->Refresh2(); }
-    void LetEventsRun() override { QCoreApplication::processEvents(); }
+    void LetEventsRun() override { form_.Let_EventsRun(); }
     void SetTimer4Enabled(bool enabled) override {
         if (enabled)
             form_.Timer4->start();
@@ -273,32 +262,32 @@ void Form1::Show_GpsReadout(int slot, const std::string& separator) {
 // --- the handlers -------------------------------------------------------------
 
 void Form1::picture1_PositionChanged(double position, const std::string&) {
-    Guarded("picture1_PositionChanged",
-            [&] { Playback_->Readout().picture1_PositionChanged(position); });
+    RunHandler("picture1_PositionChanged",
+               [&] { Playback_->Readout().picture1_PositionChanged(position); });
 }
 
 void Form1::picture1_PlaybackEnded() {
-    Guarded("picture1_PlaybackEnded", [&] { Playback_->Controls().picture1_PlaybackEnded(); });
+    RunHandler("picture1_PlaybackEnded", [&] { Playback_->Controls().picture1_PlaybackEnded(); });
 }
 
 void Form1::Btn_play_Click() {
-    Guarded("Btn_play_Click", [&] { Playback_->Controls().Btn_play_Click(); });
+    RunHandler("Btn_play_Click", [&] { Playback_->Controls().Btn_play_Click(); });
 }
 
 void Form1::Btn_pause_Click() {
-    Guarded("Btn_pause_Click", [&] { Playback_->Controls().Btn_pause_Click(); });
+    RunHandler("Btn_pause_Click", [&] { Playback_->Controls().Btn_pause_Click(); });
 }
 
 void Form1::Btn_stop_Click() {
-    Guarded("Btn_stop_Click", [&] { Playback_->Controls().Btn_stop_Click(); });
+    RunHandler("Btn_stop_Click", [&] { Playback_->Controls().Btn_stop_Click(); });
 }
 
 void Form1::Slider1_MouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, float x, float) {
-    Guarded("Slider1_MouseMove", [&] { Playback_->Controls().Slider1_MouseMove(x); });
+    RunHandler("Slider1_MouseMove", [&] { Playback_->Controls().Slider1_MouseMove(x); });
 }
 
 void Form1::Slider1_Click() {
-    Guarded("Slider1_Click", [&] { Playback_->Controls().Slider1_Click(); });
+    RunHandler("Slider1_Click", [&] { Playback_->Controls().Slider1_Click(); });
 }
 
 } // namespace vireo

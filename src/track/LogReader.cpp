@@ -318,11 +318,16 @@ void LogReader::StoreLine(std::string_view line, TrackStore& store) {
     store.GpsEW.Unchecked(slot).assign(Field(record, comma[6], comma[7], "E"));
     store.GpsKnots.Unchecked(slot).assign(Field(record, comma[7], comma[8], "0"));
     store.GpsCourse.Unchecked(slot).assign(Field(record, comma[8], comma[9], "0.0"));
-    // The date for the export tool: after comma 9 up to the next comma or,
-    // in sentences that end with it, up to the "*".
-    std::size_t dateEnd = comma[10] > comma[9] ? comma[10] : star + 1;
-    dateEnd = std::min(dateEnd, star + 1);
-    store.GpsDate.Unchecked(slot).assign(Field(record, comma[9], dateEnd, ""));
+    // The date for the export tool: after the sentence's real ninth comma up
+    // to the tenth or, in sentences that end with it, up to the "*". The
+    // wrapped-around searches above would take another field for it in a
+    // shortened sentence, so a sentence with fewer commas has no date.
+    if (count >= 9 && found[8] <= star) {
+        const std::size_t dateEnd = count >= 10 ? std::min(found[9], star + 1) : star + 1;
+        store.GpsDate.Unchecked(slot).assign(Field(record, found[8], dateEnd, ""));
+    } else {
+        store.GpsDate.Unchecked(slot).clear();
+    }
     ++store.GpsCount;
 }
 

@@ -1,5 +1,5 @@
-#include "base/Int16.h"
 #include "base/NumberText.h"
+#include "base/Int16.h"
 #include "base/Rounding.h"
 
 #include <gtest/gtest.h>
@@ -24,13 +24,13 @@ TEST_P(NumericValueTest, ReadsTheLeadingNumber) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, NumericValueTest,
     ::testing::Values(ValueCase{"", 0}, ValueCase{"abc", 0}, ValueCase{"12", 12},
-                      ValueCase{"  12.5xyz", 12.5}, ValueCase{"-3.25", -3.25},
-                      ValueCase{"+7", 7}, ValueCase{"02.1234", 2.1234},
-                      ValueCase{"1.2.3", 1.2}, ValueCase{".5", 0.5}, ValueCase{"-.5", -0.5},
-                      ValueCase{"1 2 3", 123}, ValueCase{"\t\n4", 4}, ValueCase{"1e3", 1000},
-                      ValueCase{"2.5E-1x", 0.25}, ValueCase{"7e", 7}, ValueCase{"7e+", 7},
-                      ValueCase{"3,5", 3}, ValueCase{"-", 0}, ValueCase{".", 0},
-                      ValueCase{"10.5,90.3", 10.5}, ValueCase{"000.0", 0}));
+                      ValueCase{"  12.5xyz", 12.5}, ValueCase{"-3.25", -3.25}, ValueCase{"+7", 7},
+                      ValueCase{"02.1234", 2.1234}, ValueCase{"1.2.3", 1.2}, ValueCase{".5", 0.5},
+                      ValueCase{"-.5", -0.5}, ValueCase{"1 2 3", 123}, ValueCase{"\t\n4", 4},
+                      ValueCase{"1e3", 1000}, ValueCase{"2.5E-1x", 0.25}, ValueCase{"7e", 7},
+                      ValueCase{"7e+", 7}, ValueCase{"3,5", 3}, ValueCase{"-", 0},
+                      ValueCase{".", 0}, ValueCase{"10.5,90.3", 10.5}, ValueCase{"000.0", 0},
+                      ValueCase{"1e 5", 1e5}, ValueCase{"1.5e+ 2", 150}));
 
 TEST(NumericValue, PointIsTheDecimalMarkWhateverTheLocale) {
     const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
@@ -43,7 +43,8 @@ TEST(NumericValue, PointIsTheDecimalMarkWhateverTheLocale) {
 
 TEST(NumericValue, VeryLongDigitRunsKeepTheirMagnitude) {
     EXPECT_GT(NumericValue(std::string(1000, '9')), 1e300);
-    EXPECT_DOUBLE_EQ(NumericValue(std::string(300, '1')), NumericValue("1." + std::string(299, '1') + "e299"));
+    EXPECT_DOUBLE_EQ(NumericValue(std::string(300, '1')),
+                     NumericValue("1." + std::string(299, '1') + "e299"));
     EXPECT_DOUBLE_EQ(NumericValue(std::string(5000, '0') + "5.5"), 5.5);
     EXPECT_DOUBLE_EQ(NumericValue("0." + std::string(2000, '0') + "1"), 0.0);
 }

@@ -362,6 +362,13 @@ TEST(MapRequestBlocker, LetsOnlyLocalSchemesAndTheConfiguredTileServerThrough) {
         EXPECT_EQ(none.Allows(url), c.withoutTiles) << c.url;
         EXPECT_EQ(tiles.Allows(url), c.withTiles) << c.url;
     }
+
+    // "{s}." spreads the tiles over the servers a, b and c, and no others.
+    const MapRequestBlocker spread(QStringLiteral("https://{s}.tiles.example.org/{z}/{x}/{y}.png"));
+    EXPECT_TRUE(spread.Allows(QUrl(QStringLiteral("https://a.tiles.example.org/17/1/2.png"))));
+    EXPECT_TRUE(spread.Allows(QUrl(QStringLiteral("https://c.tiles.example.org/17/1/2.png"))));
+    EXPECT_FALSE(spread.Allows(QUrl(QStringLiteral("https://d.tiles.example.org/17/1/2.png"))));
+    EXPECT_FALSE(spread.Allows(QUrl(QStringLiteral("https://tiles.example.org/17/1/2.png"))));
 }
 
 } // namespace

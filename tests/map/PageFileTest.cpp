@@ -160,5 +160,15 @@ TEST_F(PageFileTest, PageThatCannotBeWrittenAnywhereLeavesTheMapAsItWas) {
     EXPECT_EQ(Entries(root_), (std::vector<std::string>{"plain", "program"}));
 }
 
+TEST_F(PageFileTest, UnreachableDataFolderIsAFailedWriteNotAnError) {
+    // A data folder behind a symbolic link loop cannot even be looked at.
+    std::filesystem::create_symlink(root_ / "loop", root_ / "loop");
+    Put(root_ / "plain", "x");
+    PageFile file((root_ / "plain" / "program").string(), (root_ / "loop" / "vireo").string());
+    std::optional<std::string> written;
+    EXPECT_NO_THROW(written = file.Write("page"));
+    EXPECT_FALSE(written.has_value());
+}
+
 } // namespace
 } // namespace vireo

@@ -1,4 +1,5 @@
 #include "shell/Form1.h"
+#include "shell/HandlerGuard.h"
 #include "shell/PictureButton.h"
 
 #include <QApplication>
@@ -79,6 +80,8 @@ TEST_F(ChromeTest, ExitEndsTheProgramAtOnce) {
     guard.start(5000);
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(form.isVisible());
+    // A load or list pass that let the click run stops at its next yield.
+    EXPECT_THROW(form.Let_EventsRun(), ExitRequested);
 }
 
 TEST_F(ChromeTest, MinimiseButtonMinimisesTheWindow) {

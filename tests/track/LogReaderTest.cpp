@@ -100,6 +100,17 @@ TEST_F(LogReaderTest, SentenceEndingAfterLatitudeFindsEarlierCommasAgain) {
     EXPECT_EQ(store->GpsEW[0], "A");
     EXPECT_EQ(store->GpsSpeed[0], "0");  // knots "0"
     EXPECT_EQ(store->GpsCourse[0], "0"); // course "0.0"
+    // The wrapped-around searches must not lend the export a date either.
+    EXPECT_EQ(store->GpsDate[0], "");
+}
+
+TEST_F(LogReaderTest, DateOnlyFromTheRealNinthComma) {
+    Load(Sentence("GPRMC,010203,A,2502.1234,N,12130.5678,E,10.5") + "\r\n" +
+             Sentence("GPRMC,010204,A,2502.1234,N,12130.5678,E,10.5,90.3,111226") + "\r\n",
+         1);
+    ASSERT_EQ(store->GpsCount, 2);
+    EXPECT_EQ(store->GpsDate[0], "");
+    EXPECT_EQ(store->GpsDate[1], "111226");
 }
 
 TEST_F(LogReaderTest, RecordTextRules) {
