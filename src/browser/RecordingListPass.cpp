@@ -16,19 +16,29 @@ class PassScope {
 public:
     PassScope(ListActivity& activity, RecordingListHost& host)
         : activity_(activity), host_(host), ticket_(activity.BeginPass()) {}
-    ~PassScope() { End(); }
+    ~PassScope() {
+        try {
+            End();
+        } catch (...) {
+        }
+    }
     PassScope(const PassScope&) = delete;
     PassScope& operator=(const PassScope&) = delete;
 
     bool Superseded() const { return activity_.Superseded(ticket_); }
-    // The pass is over: the list view comes back unless a load or another
-    // pass still works on the list.
+    // The user cannot pick a row while the tables are incomplete.
+    void DisableList() {
+        host_.SetListEnabled(false);
+        listDisabled_ = true;
+    }
+    // The pass is over: a list view it disabled comes back unless a load or
+    // another pass still works on the list.
     void End() {
         if (ended_)
             return;
         ended_ = true;
         activity_.EndPass();
-        if (activity_.Idle())
+        if (listDisabled_ && activity_.Idle())
             host_.SetListEnabled(true);
     }
 
@@ -36,6 +46,7 @@ private:
     ListActivity& activity_;
     RecordingListHost& host_;
     unsigned ticket_;
+    bool listDisabled_ = false;
     bool ended_ = false;
 };
 
@@ -64,10 +75,13 @@ int RecordingListPass::Build_RecordingList(ListPassMode mode) {
 
     int rows = 0;
     const std::vector<std::string> entries = host_.FileEntries();
+    // Every pass, also one with nothing to list, takes over from a pass that
+    // is still running (the user picked another folder while it yielded):
+    // that one must not go on adding its folder's rows to this folder's list.
+    PassScope pass(activity_, host_);
     if (!entries.empty()) {
         const std::string folder = host_.FolderPath();
-        PassScope pass(activity_, host_);
-        host_.SetListEnabled(false);
+        pass.DisableList();
         for (const std::string& name : entries) {
             if (name.empty())
                 continue;
@@ -90,8 +104,8 @@ int RecordingListPass::Build_RecordingList(ListPassMode mode) {
                     break;
             }
         }
-        pass.End();
     }
+    pass.End();
 
     if (folderChange) {
         Skipping([&] { host_.ResetPlaybackCursor(); });

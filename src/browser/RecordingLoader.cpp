@@ -140,7 +140,9 @@ void RecordingLoader::ReadSideLog(const std::string& sideLog, char decimalSepara
         track_.GpsCount = 0;
     // The read-out has shown nothing of this recording yet; the load shows
     // slot 0 below, so the first report of second 0 need not show it again,
-    // while any other second is shown.
+    // while any other second is shown. (Reset on every load, not only for a
+    // log without GPS: the last second shown of the recording before would
+    // otherwise skip that second of this one, e.g. after a seek.)
     track_.LastReadoutSec = 0;
     host_.SetMapReady(false);
     track_.MapHasTrack = false;

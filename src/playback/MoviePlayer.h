@@ -47,7 +47,7 @@ public:
 
     // Shows or hides the video area. While it is hidden, SetFileName only
     // reads the file's length; the media engine loads the file once the
-    // area is shown or Play/Seek is called.
+    // area is shown or Play is called (a Seek before that is kept for it).
     virtual void SetVideoVisible(bool visible) = 0;
     virtual bool VideoVisible() const = 0;
 

@@ -86,6 +86,10 @@ MpvSession::MpvSession(const Options& options, QObject* parent) : QObject(parent
     // Seeks land on the asked time, not the nearest key frame.
     set("hr-seek", "yes");
     set("keepaspect", "yes");
+    // The widget renders without waiting for a frame's display time (the
+    // window's thread must never block on the engine); with no headroom
+    // asked for, sound and picture stay in step.
+    set("video-timing-offset", "0");
     set("vo", options.videoOutput);
     set("ao", options.audioOutput);
     set("audio-fallback-to-null", "yes");

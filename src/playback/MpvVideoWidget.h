@@ -10,7 +10,7 @@
 //    OpenGL for it.
 //  - Sound plays on the default device; no device means silent playback.
 //  - Creating it switches the process to LC_NUMERIC "C" (see MpvSession).
-// The engine gets a file only while the widget is shown (or on Play/Seek), so
+// The engine gets a file only while the widget is shown (or on Play), so
 // hide it while opening many files just to read their lengths.
 
 #include "playback/MoviePlayer.h"

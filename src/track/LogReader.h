@@ -18,8 +18,8 @@ struct SideLogReadResult {
     // Both passes could open the file and read it to its end.
     bool Readable = false;
     // The census found a line longer than 10 characters that begins with
-    // "$GPRMC". Without one the record pass did not run; the loader then sets
-    // LastReadoutSec to 0.
+    // "$GPRMC". Without one the record pass did not run and nothing was
+    // stored, G-sensor lines included.
     bool CensusFoundGps = false;
 };
 

@@ -183,6 +183,25 @@ TEST_F(ListPassTest, AFolderChangeDuringAPassEndsThatPass) {
     EXPECT_TRUE(activity.Idle());
 }
 
+TEST_F(ListPassTest, PickingAnEmptyFolderDuringAPassEndsThatPassToo) {
+    File("12110930.ASF", 90);
+    File("12110931.ASF", 90);
+    bool nested = false;
+    host.onPump = [&] {
+        if (nested)
+            return;
+        nested = true;
+        host.entries.clear();
+        EXPECT_EQ(pass.Build_RecordingList(ListPassMode::FolderChange), 0);
+    };
+    EXPECT_EQ(pass.Build_RecordingList(ListPassMode::FolderChange), 1);
+    // The empty folder's list stays empty: nothing of the old folder in it.
+    EXPECT_TRUE(host.rows.empty());
+    EXPECT_EQ(Only(log, "FileName /rec/12110931").size(), 0u);
+    EXPECT_TRUE(host.listEnabled);
+    EXPECT_TRUE(activity.Idle());
+}
+
 TEST_F(ListPassTest, APassInsideALoadLeavesTheListToTheLoad) {
     File("12110930.ASF", 90);
     ASSERT_TRUE(activity.BeginLoad());
