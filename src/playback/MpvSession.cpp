@@ -222,11 +222,14 @@ void MpvSession::UnloadFromEngine() {
     }
 }
 
+// Pausing and seeking are queued, not waited for: the window's thread also
+// renders the video, and a render thread that waits for the engine can stall
+// it (libmpv then falls back to timeouts and drops frames).
 void MpvSession::SetEnginePause(bool pause) {
     if (mpv_ == nullptr)
         return;
     int flag = pause ? 1 : 0;
-    mpv_set_property(mpv_, "pause", MPV_FORMAT_FLAG, &flag);
+    mpv_set_property_async(mpv_, 0, "pause", MPV_FORMAT_FLAG, &flag);
 }
 
 void MpvSession::EngineSeek(double seconds) {
@@ -234,7 +237,7 @@ void MpvSession::EngineSeek(double seconds) {
         return;
     const std::string target = NumberArgument(seconds);
     const char* command[] = {"seek", target.c_str(), "absolute+exact", nullptr};
-    if (mpv_command(mpv_, command) >= 0)
+    if (mpv_command_async(mpv_, 0, command) >= 0)
         seekInFlight_ = true;
 }
 

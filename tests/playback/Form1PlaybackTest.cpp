@@ -161,9 +161,10 @@ TEST_F(Form1Playback, HoverShowsTheTimeUnderThePointerAndAClickSeeksThere) {
     const int y = bar->height() / 2;
     const int x = bar->width() / 2;
     QTest::mouseMove(bar, QPoint(x, y));
-    QTest::qWait(20);
     const int expected = static_cast<int>(
         std::trunc(static_cast<float>(x) * form_.TwipsPerPixelX() / form_.Track->SliderSecWidth));
+    // The move travels through the X server: wait for it, bounded.
+    test::RunUntil([&] { return form_.HoverSec == expected; }, 3000);
     EXPECT_EQ(form_.HoverSec, expected);
     EXPECT_EQ(bar->toolTip().toStdString(), form_.Format_PlayTime(expected));
 
@@ -181,7 +182,7 @@ TEST_F(Form1Playback, HoverShowsTheTimeUnderThePointerAndAClickSeeksThere) {
     // Stopped: moves are ignored, the tip stays.
     form_.PlayState = 0;
     QTest::mouseMove(bar, QPoint(x / 2, y));
-    QTest::qWait(20);
+    QTest::qWait(200);
     EXPECT_EQ(form_.HoverSec, expected);
 }
 

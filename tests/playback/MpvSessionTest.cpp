@@ -63,13 +63,15 @@ protected:
 TEST_F(MpvSessionTest, PlayReportsRisingPositionsSeveralTimesASecond) {
     player->SetFileName(Recording());
     EXPECT_NEAR(player->Duration(), kLength, 0.1);
+    QElapsedTimer clock;
+    clock.start();
     player->Play();
-    RunFor(1200);
-    ASSERT_GE(positions.size(), 5u);
+    // Bounded generously: a loaded machine may take a while to start.
+    ASSERT_TRUE(RunUntil([&] { return positions.size() >= 5 && positions.back() > 0.5; }, 5000));
     for (std::size_t i = 1; i < positions.size(); ++i)
         EXPECT_GT(positions[i], positions[i - 1]);
-    EXPECT_GT(positions.back(), 0.5);
-    EXPECT_LT(positions.back(), 1.5);
+    // Never ahead of the clock: playback runs in real time.
+    EXPECT_LT(positions.back(), static_cast<double>(clock.elapsed()) / 1000.0 + 0.3);
 }
 
 TEST_F(MpvSessionTest, PauseHoldsThePositionAndPlayResumesThere) {
@@ -77,7 +79,7 @@ TEST_F(MpvSessionTest, PauseHoldsThePositionAndPlayResumesThere) {
     player->Play();
     ASSERT_TRUE(RunUntil([&] { return !positions.empty() && positions.back() > 0.6; }, 3000));
     player->Pause();
-    RunFor(100);
+    RunFor(300);
     const double held = positions.back();
     const std::size_t reports = positions.size();
     RunFor(600);
@@ -142,7 +144,7 @@ TEST_F(MpvSessionTest, StopRewindsWithoutAReport) {
     player->Play();
     ASSERT_TRUE(RunUntil([&] { return !positions.empty() && positions.back() > 0.8; }, 3000));
     player->Stop();
-    RunFor(100);
+    RunFor(300);
     const std::size_t reports = positions.size();
     RunFor(400);
     EXPECT_EQ(positions.size(), reports);
