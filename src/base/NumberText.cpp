@@ -174,6 +174,29 @@ std::string GeneralNumberText(double value, char decimalSeparator) {
     return text;
 }
 
+void AppendTwoDigitText(std::string& out, long long value) {
+    if (value >= 0 && value <= 9)
+        out.push_back('0');
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, r.ptr);
+}
+
+std::string TwoDigitText(long long value) {
+    std::string text;
+    AppendTwoDigitText(text, value);
+    return text;
+}
+
+std::string MinutesSecondsText(long long seconds) {
+    const long long s = seconds < 0 ? 0 : seconds;
+    std::string text;
+    AppendTwoDigitText(text, s / 60);
+    text.push_back(':');
+    AppendTwoDigitText(text, s % 60);
+    return text;
+}
+
 char UserDecimalSeparator() {
     locale_t user = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
     if (!user)

@@ -28,6 +28,15 @@ std::string GeneralNumberText(double value, char decimalSeparator = '.');
 // The same into `out`, reusing its storage (for loops over every slot).
 void GeneralNumberText(double value, char decimalSeparator, std::string& out);
 
+// Display texts write numbers from 0 to 9 with a leading "0": "07", "59",
+// "100". The Append form adds to `out` without a temporary.
+std::string TwoDigitText(long long value);
+void AppendTwoDigitText(std::string& out, long long value);
+
+// A whole number of seconds as minutes ":" seconds, both in two-digit text:
+// 185 gives "03:05", 6000 gives "100:00". Below 0 counts as 0.
+std::string MinutesSecondsText(long long seconds);
+
 // The decimal separator of the user's locale (LC_NUMERIC from the
 // environment), "." when it cannot be determined.
 char UserDecimalSeparator();

@@ -20,10 +20,6 @@ int TwoDigitValue(std::string_view text) {
     return 10 * (a - '0') + (b - '0');
 }
 
-std::string TwoDigits(long long value) {
-    return (value >= 0 && value <= 9 ? "0" : "") + IntegerText(value);
-}
-
 } // namespace
 
 std::optional<std::int16_t> SecondsFromDuration(double duration) {
@@ -48,11 +44,11 @@ std::string Get_EndTime(std::int16_t Seconds, std::string_view HourText,
         if (Hour >= 24)
             Hour -= 24;
     }
-    return TwoDigits(Hour) + ":" + TwoDigits(Minute);
+    return TwoDigitText(Hour) + ":" + TwoDigitText(Minute);
 }
 
 std::string TotalText(std::int16_t seconds) {
-    return TwoDigits(seconds / 60) + ":" + TwoDigits(seconds % 60);
+    return MinutesSecondsText(seconds);
 }
 
 } // namespace vireo

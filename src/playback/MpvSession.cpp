@@ -1,5 +1,6 @@
 #include "playback/MpvSession.h"
 
+#include "base/NumberText.h"
 #include "playback/MediaProbe.h"
 
 #include <mpv/client.h>
@@ -28,13 +29,8 @@ constexpr qint64 kReportIntervalMs = 100;
 // Events are drained in slices so a flood cannot starve the window.
 constexpr int kMaxEventsPerDrain = 1000;
 
-std::string TwoDigits(long long value) {
-    return (value < 10 ? "0" : "") + std::to_string(value);
-}
-
 std::string PositionText(double seconds) {
-    const long long whole = seconds > 0 ? static_cast<long long>(std::floor(seconds)) : 0;
-    return TwoDigits(whole / 60) + ":" + TwoDigits(whole % 60);
+    return MinutesSecondsText(seconds > 0 ? static_cast<long long>(std::floor(seconds)) : 0);
 }
 
 // Locale-free number text for engine commands.

@@ -7,26 +7,15 @@
 
 namespace vireo {
 
-namespace {
-
-// At least two digits: "00", "07", "59", "100".
-void AppendTwoDigits(std::string& out, int value) {
-    if (value < 10)
-        out.push_back('0');
-    char digits[16];
-    const auto r = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, r.ptr);
-}
-
-} // namespace
+namespace {} // namespace
 
 std::string Format_PlayTime(int seconds, std::string_view totalText) {
     const int s = seconds < 0 ? 0 : seconds;
     std::string text;
     text.reserve(8 + totalText.size());
-    AppendTwoDigits(text, s / 60);
+    AppendTwoDigitText(text, s / 60);
     text.push_back(':');
-    AppendTwoDigits(text, s % 60);
+    AppendTwoDigitText(text, s % 60);
     text.push_back('/');
     text.append(totalText);
     return text;

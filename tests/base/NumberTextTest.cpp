@@ -63,6 +63,16 @@ TEST(GeneralNumberText, WritesWholeNumbersPlainAndOthersWithFifteenDigits) {
     EXPECT_EQ(GeneralNumberText(2 * 0.0156), "0.0312");
 }
 
+TEST(TwoDigitText, LeadingZeroBelowTenOnly) {
+    EXPECT_EQ(TwoDigitText(0), "00");
+    EXPECT_EQ(TwoDigitText(7), "07");
+    EXPECT_EQ(TwoDigitText(59), "59");
+    EXPECT_EQ(TwoDigitText(100), "100");
+    EXPECT_EQ(MinutesSecondsText(185), "03:05");
+    EXPECT_EQ(MinutesSecondsText(6000), "100:00");
+    EXPECT_EQ(MinutesSecondsText(-4), "00:00");
+}
+
 TEST(Rounding, HalvesGoToTheEvenNeighbour) {
     EXPECT_EQ(RoundHalfEven(2.5), 2);
     EXPECT_EQ(RoundHalfEven(3.5), 4);
