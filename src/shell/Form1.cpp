@@ -385,8 +385,7 @@ void Form1::Form_Load() {
 
     Track->CurSec = 0;
     Track->SpeedUnit = " Km/H";
-    layout_.line1.Left = layout_.speeding.Left;
-    line1->setGeometry(ToPixels(layout_.line1));
+    Move_ChartCursorHome();
     Track->RecIndex = 0;
     Map.MapIdle = true;
     Map.MapDeferredRefresh = false;
@@ -397,6 +396,11 @@ void Form1::Form_Load() {
     // The first page, centred on 0, 0, follows about two seconds later.
     Map.StartMapDelay = MapTimers::kStartMapDelay;
     Timer1->start();
+}
+
+void Form1::Move_ChartCursorHome() {
+    layout_.line1.Left = layout_.speeding.Left;
+    line1->setGeometry(ToPixels(layout_.line1));
 }
 
 bool Form1::Set_GData() {

@@ -84,6 +84,8 @@ public:
     void Draw_ChartGrid();
     void Draw_SpeedTrace(TraceForm form);
     void Set_SpeedAxis();
+    // The chart's cursor line1 back to the chart's left edge.
+    void Move_ChartCursorHome();
     // The three axis texts beside the chart; a value wider than its label
     // grows the label to the left.
     void Show_SpeedAxisTexts(const SpeedAxisTexts& texts);

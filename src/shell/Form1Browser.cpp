@@ -95,8 +95,7 @@ public:
     void ClearChart() override { f.Clear_Chart(); }
     void ResetPlaybackCursor() override {
         f.Track->CurSec = 0;
-        f.layout_.line1.Left = f.layout_.speeding.Left;
-        f.line1->setGeometry(f.ToPixels(f.layout_.line1));
+        f.Move_ChartCursorHome();
     }
     void PumpEvents() override { f.Let_EventsRun(); }
 

@@ -124,9 +124,7 @@ public:
         form_.Draw_SpeedTrace(form == ChartTraceForm::Load ? TraceForm::Load : TraceForm::Playback);
     }
     void Draw_StopChart() override { form_.Draw_StopChart(); }
-    void MoveChartCursorHome() override {
-        form_.line1->move(form_.speeding->x(), form_.line1->y());
-    }
+    void MoveChartCursorHome() override { form_.Move_ChartCursorHome(); }
     bool Print_googleMap(const std::string& PrintData, const std::string& GxData,
                          const std::string& Gydata) override {
         return form_.Print_googleMap(PrintData, GxData, Gydata);
