@@ -398,6 +398,16 @@ void Form1::Form_Load() {
     Timer1->start();
 }
 
+void Form1::Set_Slider1SelLength(int length) {
+    // The bar's groove already marks the part before the handle; the length
+    // is kept for whoever reads it.
+    Slider1->setProperty("SelLength", length);
+}
+
+float Form1::Slider1_WidthTwips() const {
+    return static_cast<float>(Slider1->width()) * TwipsPerPixelX();
+}
+
 void Form1::Move_ChartCursorHome() {
     layout_.line1.Left = layout_.speeding.Left;
     line1->setGeometry(ToPixels(layout_.line1));

@@ -84,6 +84,10 @@ public:
     void Draw_ChartGrid();
     void Draw_SpeedTrace(TraceForm form);
     void Set_SpeedAxis();
+    // The position bar's selection length (kept equal to its value by the
+    // read-out) and its width in twips as the toolkit has it.
+    void Set_Slider1SelLength(int length);
+    float Slider1_WidthTwips() const;
     // The chart's cursor line1 back to the chart's left edge.
     void Move_ChartCursorHome();
     // The three axis texts beside the chart; a value wider than its label

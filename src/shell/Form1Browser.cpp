@@ -133,10 +133,9 @@ public:
     void SetUpSlider(std::int16_t seconds) override {
         f.Slider1->setMaximum(seconds);
         f.Slider1->setValue(0);
-        // The selection length the read-out keeps equal to the position.
-        f.Slider1->setProperty("SelLength", f.Slider1->value());
+        f.Set_Slider1SelLength(f.Slider1->value());
     }
-    double SliderWidthTwips() override { return f.layout_.Slider1.Width; }
+    double SliderWidthTwips() override { return f.Slider1_WidthTwips(); }
     void Draw_ChartGrid() override { f.Draw_ChartGrid(); }
     void Set_SpeedAxis() override { f.Set_SpeedAxis(); }
     void Draw_SpeedTrace() override { f.Draw_SpeedTrace(TraceForm::Load); }

@@ -90,11 +90,7 @@ public:
     // PlaybackView over the window's controls.
     void SetSliderValue(int value) override { form_.Slider1->setValue(value); }
     int SliderValue() const override { return form_.Slider1->value(); }
-    void SetSliderSelLength(int length) override {
-        // The bar's groove already marks the part before the handle; the
-        // length is kept for whoever reads it.
-        form_.Slider1->setProperty("SelLength", length);
-    }
+    void SetSliderSelLength(int length) override { form_.Set_Slider1SelLength(length); }
     void SetSliderToolTip(const std::string& text) override {
         QSlider* bar = form_.Slider1;
         const QString tip = Text(text);
@@ -105,9 +101,7 @@ public:
         if (QToolTip::isVisible() && bar->underMouse())
             QToolTip::showText(QCursor::pos(), tip, bar);
     }
-    float SliderWidthTwips() const override {
-        return static_cast<float>(form_.Slider1->width()) * form_.TwipsPerPixelX();
-    }
+    float SliderWidthTwips() const override { return form_.Slider1_WidthTwips(); }
     void SetTimeText(const std::string& text) override { form_.Label1->setText(Text(text)); }
     std::string TimeText() const override { return form_.Label1->text().toStdString(); }
     void SetGSensorTexts(const std::string& x, const std::string& y,
