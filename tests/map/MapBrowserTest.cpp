@@ -6,6 +6,7 @@
 #include "map/MapPageWriter.h"
 #include "map/MapRequestBlocker.h"
 #include "map/PageFile.h"
+#include "map/WebEngineSetup.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -375,10 +376,9 @@ TEST(MapRequestBlocker, LetsOnlyLocalSchemesAndTheConfiguredTileServerThrough) {
 } // namespace vireo
 
 int main(int argc, char** argv) {
-    // The engine's sandbox refuses to run as root; the test script sets this
-    // too. The view works without a display.
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The engine as the program starts it (as root without its sandbox).
+    // The view works without a display.
+    vireo::PrepareWebEngine(false);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

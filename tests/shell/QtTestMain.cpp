@@ -1,6 +1,8 @@
 // Runs the window's widget tests inside one QApplication. The platform is
 // "offscreen" unless VIREO_TEST_PLATFORM names another: the window holds the
 // OpenGL video widget, which needs a real display (xcb under Xvfb).
+#include "map/WebEngineSetup.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     else
         qputenv("QT_QPA_PLATFORM", qgetenv("VIREO_TEST_PLATFORM"));
+    // The map view's engine as the program starts it.
+    vireo::PrepareWebEngine(false);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();

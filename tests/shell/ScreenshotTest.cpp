@@ -3,6 +3,8 @@
 // compared pixel by pixel.
 #include "shell/Form1.h"
 
+#include "map/WebEngineSetup.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -48,6 +50,8 @@ int main(int argc, char** argv) {
     // application still starts, offscreen, and the test skips itself.
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The map view's engine as the program starts it.
+    vireo::PrepareWebEngine(false);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

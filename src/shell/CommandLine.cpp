@@ -1,0 +1,99 @@
+#include "shell/CommandLine.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vireo {
+
+namespace {
+
+// Qt's own options: these take a value...
+constexpr std::array<std::string_view, 10> QtOptionsWithValue{
+    "-platform",    "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry",
+    "-qwindowicon", "-qwindowtitle",       "-display",       "-style",  "-stylesheet"};
+// ...and these do not.
+constexpr std::array<std::string_view, 3> QtFlags{"-reverse", "-widgetcount", "-nograb"};
+
+template <std::size_t N>
+bool OneOf(std::string_view arg, const std::array<std::string_view, N>& list) {
+    for (std::string_view o : list)
+        if (arg == o)
+            return true;
+    return false;
+}
+
+CommandLine Error(std::string message) {
+    CommandLine c;
+    c.action = CommandLine::Action::UsageError;
+    c.message = std::move(message);
+    return c;
+}
+
+} // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+    CommandLine c;
+    bool folderSeen = false;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            if (arg == "--") {
+                optionsEnded = true;
+            } else if (arg == "--help" || arg == "-h") {
+                c.action = CommandLine::Action::Help;
+                return c;
+            } else if (arg == "--version" || arg == "-v") {
+                c.action = CommandLine::Action::Version;
+                return c;
+            } else if (OneOf(arg, QtOptionsWithValue)) {
+                if (i + 1 == args.size())
+                    return Error("option " + arg + " needs a value");
+                ++i;
+            } else if (OneOf(arg, QtFlags) || arg.rfind("-qmljsdebugger=", 0) == 0) {
+                // Qt's, not ours.
+            } else {
+                return Error("unknown option " + arg);
+            }
+            continue;
+        }
+        if (folderSeen)
+            return Error("more than one folder given");
+        folderSeen = true;
+        c.folder = arg;
+    }
+    return c;
+}
+
+std::string UsageText(const std::string& program) {
+    return "Usage: " + program +
+           " [FOLDER]\n"
+           "Shows the recordings of a car video recorder: the videos (NNNNNNNN.ASF)\n"
+           "of FOLDER, or of the working folder, with their GPS side logs\n"
+           "(NNNNNNNN.txt): speed chart, route map and read-out while a video plays.\n"
+           "\n"
+           "Options:\n"
+           "  -h, --help      show this help and exit\n"
+           "  -v, --version   show the version and exit\n"
+           "\n"
+           "Keys while the window has the focus: Space plays and pauses, Left and\n"
+           "Right jump 5 seconds, Home goes back to the start.\n";
+}
+
+std::string CheckStartFolder(const std::string& folder) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        return "cannot open folder " + folder + ": " + std::strerror(errno);
+    if (!S_ISDIR(st.st_mode))
+        return "cannot open folder " + folder + ": " + std::strerror(ENOTDIR);
+    // Listing needs read, entering it needs search permission.
+    if (::access(folder.c_str(), R_OK | X_OK) != 0)
+        return "cannot open folder " + folder + ": " + std::strerror(errno);
+    return {};
+}
+
+} // namespace vireo
