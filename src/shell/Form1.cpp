@@ -70,7 +70,10 @@ const QColor Silver(192, 192, 192);
 // skin show through.
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, const QColor& fore,
                   const QColor* back = nullptr) {
-    auto* label = new QLabel(caption, parent);
+    auto* label = new QLabel(parent);
+    // Several labels show what a card's side log holds: never as markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(caption);
     label->setObjectName(QString::fromLatin1(name));
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, fore);
