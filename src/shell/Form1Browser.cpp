@@ -98,6 +98,7 @@ public:
         f.Move_ChartCursorHome();
     }
     void PumpEvents() override { f.Let_EventsRun(); }
+    void ShowUnlisted(int count) override { f.Show_ListNote(count); }
 
     // The loader.
     int ListRowCount() override { return f.List1->topLevelItemCount(); }
