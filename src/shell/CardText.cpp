@@ -1,5 +1,7 @@
 #include "shell/CardText.h"
 
+#include "browser/FolderEntries.h"
+
 #include <QLabel>
 
 #include <QTextDocument>
@@ -18,6 +20,20 @@ void ShowCardText(QLabel* label, const QString& text) {
     const QString shown = label->fontMetrics().elidedText(text, Qt::ElideRight, std::max(room, 0));
     label->setText(shown);
     label->setToolTip(shown == text ? QString() : PlainToolTip(text));
+}
+
+QString PathText(const std::string& bytes) {
+    const std::u16string text = EscapedText(bytes);
+    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+std::string PathBytes(const QString& text) {
+    return NameBytes(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                         static_cast<std::size_t>(text.size())));
+}
+
+QString ReadableText(const std::string& bytes) {
+    return QString::fromStdString(ReadableName(bytes));
 }
 
 } // namespace vireo

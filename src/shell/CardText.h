@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <string>
+
 class QLabel;
 
 namespace vireo {
@@ -17,5 +19,12 @@ void ShowCardText(QLabel* label, const QString& text);
 // A tooltip that shows `text` literally: tooltips take markup whenever a
 // text looks like it, so the text is escaped into a paragraph of its own.
 QString PlainToolTip(const QString& text);
+
+// Paths and names in the window's text form: a QString that gives the
+// file system's bytes back exactly, whatever they are (see EscapedText), and
+// the readable form for showing them (see ReadableName).
+QString PathText(const std::string& bytes);
+std::string PathBytes(const QString& text);
+QString ReadableText(const std::string& bytes);
 
 } // namespace vireo

@@ -262,7 +262,7 @@ void Form1::Create_Controls() {
     File1->setObjectName(QStringLiteral("File1"));
     File1->setFont(SansSerif(8));
     File1->SetPattern(QStringLiteral("*.asf"));
-    File1->SetPath(QDir::currentPath());
+    File1->SetPath(Dir1->Path()); // the working folder, whatever its name's bytes
     File1->hide();
 
     // The header row over the recording list. The element without a back
