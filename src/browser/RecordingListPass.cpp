@@ -74,6 +74,8 @@ int RecordingListPass::Build_RecordingList(ListPassMode mode) {
     }
 
     int rows = 0;
+    int unlisted = 0;
+    bool superseded = false;
     const std::vector<std::string> entries = host_.FileEntries();
     // Every pass, also one with nothing to list, takes over from a pass that
     // is still running (the user picked another folder while it yielded):
@@ -82,15 +84,22 @@ int RecordingListPass::Build_RecordingList(ListPassMode mode) {
     if (!entries.empty()) {
         const std::string folder = host_.FolderPath();
         pass.DisableList();
-        for (const std::string& name : entries) {
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            const std::string& name = entries[k];
             if (name.empty())
                 continue;
             // The video area stays hidden while the files are opened one
             // after the other, so none of them is shown or played.
             if (folderChange && player_.VideoVisible())
                 player_.SetVideoVisible(false);
-            if (!RecordingTable::IsEntry(rows))
+            if (!RecordingTable::IsEntry(rows)) {
+                // The list is full. The rest are counted by their names
+                // only: opening each would take as long as the list did.
+                for (std::size_t rest = k; rest < entries.size(); ++rest)
+                    if (ReadRecordingName(entries[rest]))
+                        ++unlisted;
                 break;
+            }
             bool listed = false;
             Skipping([&] { listed = ListEntry(folder, name, rows, mode); });
             if (!listed)
@@ -100,12 +109,16 @@ int RecordingListPass::Build_RecordingList(ListPassMode mode) {
                 Skipping([&] { host_.PumpEvents(); });
                 // A folder change while events ran has started a new pass,
                 // which owns the list now.
-                if (pass.Superseded())
+                if (pass.Superseded()) {
+                    superseded = true;
                     break;
+                }
             }
         }
     }
     pass.End();
+    if (!superseded)
+        Skipping([&] { host_.ShowUnlisted(unlisted); });
 
     if (folderChange) {
         Skipping([&] { host_.ResetPlaybackCursor(); });

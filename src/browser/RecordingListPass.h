@@ -13,7 +13,9 @@
 // Every failing step of a file (attributes that cannot be read, a file the
 // player cannot open) skips that file's failing part and the pass goes on,
 // in both modes. Once the table is full (3001 rows) the pass stops: no
-// further row could be shown, so no further file is opened.
+// further row could be shown, so no further file is opened. The entries left
+// that are named like recordings are counted and the window tells the user
+// how many were left out.
 
 #include "browser/ListActivity.h"
 #include "browser/RecordingTable.h"
@@ -57,6 +59,11 @@ public:
 
     // Lets pending window events run once.
     virtual void PumpEvents() = 0;
+
+    // How many files named like recordings the full list left out; 0 when
+    // none was (the note goes). Called once at the end of every pass that
+    // was not superseded.
+    virtual void ShowUnlisted(int count) = 0;
 };
 
 class RecordingListPass {

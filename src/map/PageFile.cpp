@@ -77,8 +77,11 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
     return false;
 }
 
-PageFile::PageFile(std::string programFolder, std::string fallbackFolder)
-    : programFolder_(std::move(programFolder)), fallbackFolder_(std::move(fallbackFolder)) {}
+PageFile::PageFile(std::string programFolder, std::string fallbackFolder,
+                   std::function<std::string()> lastResort)
+    : programFolder_(std::move(programFolder)), fallbackFolder_(std::move(fallbackFolder)),
+      findLastResort_(std::move(lastResort)), fallback_{fallbackFolder_, 0755},
+      lastResort_{std::string(), 0700} {}
 
 std::optional<std::string> PageFile::Write(std::string_view bytes) {
     // access() only asks; the write itself is the real test (root passes
@@ -88,31 +91,44 @@ std::optional<std::string> PageFile::Write(std::string_view bytes) {
         if (WriteFileAtomically(path, bytes))
             return path;
     }
-    if (fallbackFolder_.empty() || !PrepareFallback())
+    if (auto path = WriteInto(fallback_, bytes))
+        return path;
+    if (lastResort_.path.empty() && findLastResort_) {
+        lastResort_.path = findLastResort_();
+        findLastResort_ = nullptr; // asked once: a fresh private folder per write would pile up
+    }
+    return WriteInto(lastResort_, bytes);
+}
+
+std::optional<std::string> PageFile::WriteInto(SideFolder& folder, std::string_view bytes) {
+    if (folder.path.empty() || !Prepare(folder))
         return std::nullopt;
-    const std::string path = Join(fallbackFolder_, kPageName);
+    const std::string path = Join(folder.path, kPageName);
     if (WriteFileAtomically(path, bytes))
         return path;
     return std::nullopt;
 }
 
-// Creates the fallback folder and keeps its copy of the marker picture the
-// same as the one installed with the program.
-bool PageFile::PrepareFallback() {
+// Creates the folder and keeps its copy of the marker picture the same as
+// the one installed with the program.
+bool PageFile::Prepare(SideFolder& folder) {
     std::error_code ec;
-    std::filesystem::create_directories(fallbackFolder_, ec);
-    if (ec && !std::filesystem::is_directory(fallbackFolder_, ec))
-        return false;
-    if (programFolder_.empty() || markerChecked_)
+    if (!std::filesystem::is_directory(folder.path, ec)) {
+        std::filesystem::create_directories(folder.path, ec);
+        if (ec && !std::filesystem::is_directory(folder.path, ec))
+            return false;
+        ::chmod(folder.path.c_str(), folder.mode);
+    }
+    if (programFolder_.empty() || folder.markerChecked)
         return true;
     const std::string source = Join(programFolder_, kMarkerName);
     const auto icon = ReadWhole(source);
     if (!icon)
         return true; // nothing to copy; the page is still worth writing
-    const std::string target = Join(fallbackFolder_, kMarkerName);
+    const std::string target = Join(folder.path, kMarkerName);
     const auto current = ReadWhole(target);
     // A marker that cannot be copied does not stop the page; it is tried again next time.
-    markerChecked_ = (current && *current == *icon) || WriteFileAtomically(target, *icon);
+    folder.markerChecked = (current && *current == *icon) || WriteFileAtomically(target, *icon);
     return true;
 }
 
@@ -122,6 +138,21 @@ std::string ExecutableFolder() {
     if (ec)
         return {};
     return exe.parent_path().string();
+}
+
+std::string PrivateRuntimeFolder() {
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
+        std::error_code ec;
+        if (std::filesystem::is_directory(runtime, ec))
+            return std::string(runtime) + "/vireo";
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    std::string tmpl = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/vireo-XXXXXX";
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    if (::mkdtemp(name.data()) == nullptr)
+        return {};
+    return std::string(name.data());
 }
 
 std::string UserDataFolder() {

@@ -4,13 +4,16 @@
 // The page belongs in the program's folder, beside maker.ico. An installed
 // program usually may not write there, so the page then goes to the user's
 // data folder together with a copy of the marker picture (the page names it
-// relatively). Every write goes to a temporary file in the same folder that is
+// relatively). When neither takes it (a read-only home, a full disk), the
+// user's private runtime folder is the last resort, again with the marker. Every write goes to a temporary file in the same folder that is
 // then renamed over the old page: the browser reads the page in another
 // process, at a moment we do not control, and must never see half a page.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace vireo {
 
@@ -20,23 +23,39 @@ public:
     static constexpr const char* kMarkerName = "maker.ico";
 
     // programFolder: where the page belongs; fallbackFolder: the user's data
-    // folder, created when first needed.
-    PageFile(std::string programFolder, std::string fallbackFolder);
+    // folder; lastResort: gives a folder only the user can enter (see
+    // PrivateRuntimeFolder), asked once, when first needed. The fallback and
+    // the last resort are created when first needed; "" means none.
+    PageFile(std::string programFolder, std::string fallbackFolder,
+             std::function<std::string()> lastResort = {});
 
     // Writes the page whole, first in the program's folder, else in the
-    // fallback folder. Returns the full path of the page written, or nothing
-    // when neither folder took it (any older page is left as it was).
+    // fallback folder, else in the last resort. Returns the full path of the
+    // page written, or nothing when no folder took it (any older page is
+    // left as it was).
     std::optional<std::string> Write(std::string_view bytes);
 
     const std::string& ProgramFolder() const { return programFolder_; }
     const std::string& FallbackFolder() const { return fallbackFolder_; }
+    // "" until the last resort was first needed.
+    const std::string& LastResortFolder() const { return lastResort_.path; }
 
 private:
-    bool PrepareFallback();
+    // A folder that is not the program's: created when missing, given its
+    // copy of the marker picture.
+    struct SideFolder {
+        std::string path;
+        mode_t mode;
+        bool markerChecked = false; // compared once; the page is written every second
+    };
+    bool Prepare(SideFolder& folder);
+    std::optional<std::string> WriteInto(SideFolder& folder, std::string_view bytes);
 
     std::string programFolder_;
     std::string fallbackFolder_;
-    bool markerChecked_ = false; // the copy was compared once; the page is written every second
+    std::function<std::string()> findLastResort_;
+    SideFolder fallback_;
+    SideFolder lastResort_;
 };
 
 // Writes bytes to path through a temporary file in the same folder renamed
@@ -48,5 +67,10 @@ std::string ExecutableFolder();
 
 // $XDG_DATA_HOME/vireo, or $HOME/.local/share/vireo; "" when neither is set.
 std::string UserDataFolder();
+
+// $XDG_RUNTIME_DIR/vireo when XDG_RUNTIME_DIR names a folder; otherwise a
+// folder of the user's own made in the temporary folder (mode 0700, a fresh
+// name, made on the call); "" when neither can be had.
+std::string PrivateRuntimeFolder();
 
 } // namespace vireo

@@ -88,6 +88,18 @@ double LengthOfWhatIsThere(AVFormatContext* ctx) {
     return end - std::max(start, 0.0);
 }
 
+// What a recorder writes: Advanced Systems Format and nothing else. Naming
+// the container keeps libavformat from guessing one, so a file named like a
+// recording that holds a playlist (HLS, m3u), a concat list, an SDP
+// description or any other format that points at further files or streams
+// is refused at its first bytes instead of being followed.
+constexpr const char* kRecordingFormat = "asf";
+
+// How much of a file the probe may read to learn its streams, and for how
+// long of their time: a damaged file cannot make it read (and hold) more.
+constexpr const char* kMaxProbeBytes = "2000000";
+constexpr const char* kMaxAnalyzeMicroseconds = "5000000";
+
 struct InputCloser {
     AVFormatContext* ctx;
     ~InputCloser() { avformat_close_input(&ctx); }
@@ -122,9 +134,17 @@ double MediaProbe::DurationSeconds(const std::string& path, int timeoutMs) {
         ctx->interrupt_callback.callback = PastDeadline;
         ctx->interrupt_callback.opaque = &deadline;
 
+        const AVInputFormat* format = av_find_input_format(kRecordingFormat);
+        if (format == nullptr) {
+            avformat_free_context(ctx);
+            return 0;
+        }
         AVDictionary* options = nullptr;
         av_dict_set(&options, "protocol_whitelist", "file", 0);
-        const int opened = avformat_open_input(&ctx, url.c_str(), nullptr, &options);
+        av_dict_set(&options, "format_whitelist", kRecordingFormat, 0);
+        av_dict_set(&options, "probesize", kMaxProbeBytes, 0);
+        av_dict_set(&options, "analyzeduration", kMaxAnalyzeMicroseconds, 0);
+        const int opened = avformat_open_input(&ctx, url.c_str(), format, &options);
         av_dict_free(&options);
         if (opened < 0)
             return 0; // avformat_open_input has freed ctx

@@ -11,8 +11,11 @@ namespace vireo {
 class MediaProbe {
 public:
     // Length in seconds of the local file at `path`; 0 when it is missing, not
-    // a regular file, not a media file, holds neither audio nor video, or the
-    // reading takes longer than `timeoutMs`. Never throws.
+    // a regular file, not an ASF file (the only container read: whatever
+    // else a card holds under a recording's name, a playlist naming other
+    // files included, is refused unread), holds neither audio nor video, or
+    // the reading takes longer than `timeoutMs`. Reads at most a few
+    // megabytes to learn the streams. Never throws.
     static double DurationSeconds(const std::string& path, int timeoutMs = 3000);
 };
 

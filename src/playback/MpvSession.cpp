@@ -73,6 +73,21 @@ MpvSession::MpvSession(const Options& options, QObject* parent) : QObject(parent
     set("sub-auto", "no");
     set("audio-file-auto", "no");
     set("stop-screensaver", "no");
+    // Only recordings: the ASF container read by libavformat, from the local
+    // file and nothing else. No playlist (a card may hold a file named like
+    // a recording that names itself or other files), no references to other
+    // files or streams, no chapters assembled from other files, no cache.
+    set("demuxer", "lavf");
+    set("demuxer-lavf-format", "asf");
+    set("demuxer-lavf-o", "protocol_whitelist=file,format_whitelist=asf");
+    set("load-unsafe-playlists", "no");
+    set("access-references", "no");
+    set("ordered-chapters", "no");
+    set("cache", "no");
+    // A recording plays straight through; a few seconds ahead is plenty and
+    // bounds what a damaged file can make the engine hold.
+    set("demuxer-max-bytes", "33554432");
+    set("demuxer-max-back-bytes", "8388608");
     set("hwdec", "no");
     set("gpu-hwdec-interop", "no"); // no probing of GPU decoders that are never used
     // Stay alive without a file; keep the last frame at the end so the end is
@@ -316,7 +331,14 @@ void MpvSession::HandleEngineEvent(const mpv_event& event) {
                 QueuePosition(position);
         } else if (event.reply_userdata == kEofReached && property->format == MPV_FORMAT_FLAG) {
             const bool atEnd = *static_cast<const int*>(property->data) != 0;
-            if (atEnd && !ended_) {
+            if (atEnd && !ended_ && !playing_) {
+                // The end reached while not playing (a seek there, or a
+                // damaged file with nothing to show past where it stands) is
+                // no end of playback. Reporting it would let the window's
+                // end handler seek back, reach the end again at once and so
+                // on, for as long as the file stays open.
+                ended_ = true;
+            } else if (atEnd && !ended_) {
                 // The last report shows the end, so the window's end handler
                 // sees a position near the end.
                 ended_ = true;

@@ -33,6 +33,11 @@ std::string CoordinateReadout(std::string_view hemisphere, std::string_view raw,
 
 GpsReadoutTexts MakeGpsReadout(const TrackStore& store, int slot, std::string_view separator) {
     GpsReadoutTexts texts;
+    if (!IsSlot(slot)) {
+        texts.Latitude = kNoLatitudeText;
+        texts.Longitude = kNoLongitudeText;
+        return texts;
+    }
     texts.Speed = store.GpsSpeed[slot] + store.SpeedUnit;
     texts.Latitude =
         CoordinateReadout(store.GpsNS[slot], store.GpsLatRaw[slot], separator, kNoLatitudeText);

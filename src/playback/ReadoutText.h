@@ -30,9 +30,10 @@ struct GpsReadoutTexts {
 inline constexpr std::string_view kNoLatitudeText = "N0000.0000";
 inline constexpr std::string_view kNoLongitudeText = "E0000.0000";
 
-// The read-out of slot `slot` (0 to 3000; callers check), with `separator`
-// between the hemisphere letter and the raw coordinate text ("" during
-// playback and after a load, ":" after Stop).
+// The read-out of slot `slot`, with `separator` between the hemisphere
+// letter and the raw coordinate text ("" during playback and after a load,
+// ":" after Stop). A second outside the slots (past 3000 in a longer video)
+// has no data: empty speed and heading and the coordinate placeholders.
 GpsReadoutTexts MakeGpsReadout(const TrackStore& store, int slot, std::string_view separator);
 
 // One hemisphere letter, separator and raw coordinate, or the placeholder

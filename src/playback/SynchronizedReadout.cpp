@@ -52,10 +52,21 @@ void SynchronizedReadout::picture1_PositionChanged(double position) {
 
     view_.Draw_ChartGrid();
 
-    // A new second within the recording (and within the store's slots).
+    // A new second within the recording.
     const int second = track.CurSec;
-    if (second > track.RecSeconds || !IsSlot(second) || second == track.LastReadoutSec)
+    if (second > track.RecSeconds || second == track.LastReadoutSec)
         return;
+
+    // Past the store's last slot there is nothing to show: the read-out says
+    // so instead of going on showing the last second it had. The trace and
+    // the map stay where the track ends.
+    if (!IsSlot(second)) {
+        view_.SetGSensorTexts("", "", "");
+        if (track.GpsCount > 0)
+            view_.Show_GpsReadout(second, "");
+        track.LastReadoutSec = track.CurSec;
+        return;
+    }
 
     const char separator = UserDecimalSeparator();
     view_.SetGSensorTexts(GSensorReadout(track.GsX[second], separator),

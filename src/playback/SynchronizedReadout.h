@@ -27,10 +27,11 @@ public:
     // The handler of the player's PositionChanged event (position in
     // seconds from the start of the video).
     //
-    // A second past the track's last slot (3000) shows no new read-out: the
-    // labels, trace and map keep showing the last second up to it, while
-    // the time text, bar and grid still follow. The store has no slot for
-    // such a second.
+    // A second past the track's last slot (3000) has no slot in the store:
+    // the read-out shows its "no data" placeholders (MakeGpsReadout of a
+    // second outside the slots) and empty G-sensor values, while the trace
+    // and map keep showing the track up to its end and the time text, bar
+    // and grid still follow.
     void picture1_PositionChanged(double position);
 
 private:

@@ -1,13 +1,14 @@
 #include "shell/FileList.h"
 
-#include <QDir>
+#include "browser/FolderEntries.h"
+#include "shell/CardText.h"
 
 namespace vireo {
 
 FileList::FileList(QWidget* parent) : QListWidget(parent) {}
 
 void FileList::SetPath(const QString& folder) {
-    const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
+    const QString clean = PathText(CleanFolderPath(PathBytes(folder)));
     if (clean == path_)
         return;
     path_ = clean;
@@ -24,17 +25,23 @@ void FileList::Refresh() {
     clear();
     if (path_.isEmpty())
         return;
-    QDir dir(path_);
-    // Without QDir::CaseSensitive the name filter ignores case.
-    dir.setNameFilters(QStringList{pattern_});
-    dir.setFilter(QDir::Files);
-    dir.setSorting(QDir::Name | QDir::IgnoreCase);
-    addItems(dir.entryList());
+    // "*.asf" and the like: the names ending in the pattern's suffix,
+    // whatever their case, listed from the file system's bytes. Each entry
+    // shows its name readably and keeps its exact bytes for List().
+    QString suffix = pattern_;
+    if (suffix.startsWith(QLatin1Char('*')))
+        suffix.remove(0, 1);
+    if (suffix == QStringLiteral(".*"))
+        suffix.clear();
+    for (const std::string& name : FilesEndingWith(PathBytes(path_), PathBytes(suffix))) {
+        auto* entry = new QListWidgetItem(ReadableText(name), this);
+        entry->setData(Qt::UserRole, PathText(name));
+    }
 }
 
 QString FileList::List(int i) const {
     const QListWidgetItem* entry = (i >= 0 && i < count()) ? item(i) : nullptr;
-    return entry ? entry->text() : QString();
+    return entry ? entry->data(Qt::UserRole).toString() : QString();
 }
 
 } // namespace vireo

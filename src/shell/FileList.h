@@ -25,7 +25,9 @@ public:
     void Refresh();
 
     int ListCount() const { return count(); }
-    // The file name (no folder) of entry i, or "" when i is out of range.
+    // The file name (no folder) of entry i in the text form that gives its
+    // bytes back (PathBytes), or "" when i is out of range. The entry itself
+    // shows the name readably.
     QString List(int i) const;
 
 signals:

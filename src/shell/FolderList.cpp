@@ -1,8 +1,9 @@
 #include "shell/FolderList.h"
 
+#include "browser/FolderEntries.h"
+#include "shell/CardText.h"
+
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QStyle>
 
 namespace vireo {
@@ -22,17 +23,20 @@ FolderList::FolderList(QWidget* parent) : QTreeWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QTreeWidget::itemActivated, this,
             [this](QTreeWidgetItem* item, int) { SetPath(item->data(0, PathRole).toString()); });
-    SetPath(QDir::currentPath());
+    SetPath(PathText(CurrentFolder()));
 }
 
 bool FolderList::SetPath(const QString& folder) {
-    const QFileInfo info(folder);
-    if (!info.isDir())
+    // Paths are the file system's bytes in a text that gives them back
+    // exactly (shell/CardText.h): a folder named in another code page stays
+    // reachable.
+    const std::string clean = CleanFolderPath(PathBytes(folder));
+    if (!IsFolder(clean))
         return false;
-    const QString clean = QDir::cleanPath(info.absoluteFilePath());
-    if (clean == path_)
+    const QString text = PathText(clean);
+    if (text == path_)
         return true;
-    path_ = clean;
+    path_ = text;
     Rebuild();
     emit PathChanged(path_);
     return true;
@@ -47,38 +51,41 @@ void FolderList::Rebuild() {
     clear();
     const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    const std::string current = PathBytes(path_);
 
-    // The chain from the root down to the current folder.
-    QStringList chain;
-    for (QDir d(path_);;) {
-        chain.prepend(d.absolutePath());
-        if (d.isRoot() || !d.cdUp())
-            break;
-    }
-    QTreeWidgetItem* parent = nullptr;
-    for (const QString& folder : chain) {
-        const QString name = QDir(folder).isRoot() ? folder : QFileInfo(folder).fileName();
-        auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
-        item->setText(0, name);
+    // The chain from the root down to the current folder; names are shown
+    // readably, while each entry keeps its exact path.
+    QTreeWidgetItem* parent = new QTreeWidgetItem(this);
+    parent->setText(0, QStringLiteral("/"));
+    parent->setIcon(0, open);
+    parent->setData(0, PathRole, QStringLiteral("/"));
+    std::string chain;
+    for (std::size_t at = 1; at < current.size();) {
+        std::size_t slash = current.find('/', at);
+        if (slash == std::string::npos)
+            slash = current.size();
+        const std::string name = current.substr(at, slash - at);
+        chain.append("/").append(name);
+        auto* item = new QTreeWidgetItem(parent);
+        item->setText(0, ReadableText(name));
         item->setIcon(0, open);
-        item->setData(0, PathRole, folder);
+        item->setData(0, PathRole, PathText(chain));
         parent = item;
+        at = slash + 1;
     }
-    QTreeWidgetItem* current = parent;
+    QTreeWidgetItem* here = parent;
 
     // Its subfolders, sorted as a person reads them; hidden folders stay out
     // of the way as they do in a file manager.
-    const QFileInfoList subfolders = QDir(path_).entryInfoList(
-        QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
-    for (const QFileInfo& sub : subfolders) {
-        auto* item = new QTreeWidgetItem(current);
-        item->setText(0, sub.fileName());
+    for (const std::string& name : Subfolders(current)) {
+        auto* item = new QTreeWidgetItem(here);
+        item->setText(0, ReadableText(name));
         item->setIcon(0, closed);
-        item->setData(0, PathRole, QDir::cleanPath(sub.absoluteFilePath()));
+        item->setData(0, PathRole, PathText(current == "/" ? "/" + name : current + "/" + name));
     }
     expandAll();
-    setCurrentItem(current);
-    scrollToItem(current);
+    setCurrentItem(here);
+    scrollToItem(here);
 }
 
 } // namespace vireo

@@ -70,7 +70,10 @@ const QColor Silver(192, 192, 192);
 // skin show through.
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, const QColor& fore,
                   const QColor* back = nullptr) {
-    auto* label = new QLabel(caption, parent);
+    auto* label = new QLabel(parent);
+    // Several labels show what a card's side log holds: never as markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(caption);
     label->setObjectName(QString::fromLatin1(name));
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, fore);
@@ -146,7 +149,8 @@ Form1::Form1(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint | Qt::Wi
     // The page goes beside the program, where maker.ico is; an installed
     // program's folder is usually not writable, so the user's data folder
     // takes the page and a copy of the marker then.
-    PageFile_ = std::make_unique<PageFile>(ExecutableFolder(), UserDataFolder());
+    PageFile_ =
+        std::make_unique<PageFile>(ExecutableFolder(), UserDataFolder(), PrivateRuntimeFolder);
     PageWriter_ = std::make_unique<MapPageWriter>(PageText_, *PageFile_, *WebBrowser1, Map);
     MapTimers_ = std::make_unique<MapTimers>(Map, static_cast<MapTimerHost&>(*this));
     connect(Timer1, &QTimer::timeout, this,
@@ -258,7 +262,7 @@ void Form1::Create_Controls() {
     File1->setObjectName(QStringLiteral("File1"));
     File1->setFont(SansSerif(8));
     File1->SetPattern(QStringLiteral("*.asf"));
-    File1->SetPath(QDir::currentPath());
+    File1->SetPath(Dir1->Path()); // the working folder, whatever its name's bytes
     File1->hide();
 
     // The header row over the recording list. The element without a back
@@ -303,6 +307,16 @@ void Form1::Create_Controls() {
     WebBrowser1 = Create_MapView(this);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     WebBrowser1->setToolTip(QStringLiteral("Google Map"));
+
+    ListNote = MakeLabel(this, "ListNote", QString(), QColor(255, 200, 80));
+    ListNote->setFont(SansSerif(8, true));
+    ListNote->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ListNote->hide();
+    MapNote = MakeLabel(this, "MapNote", QString(), Black, &Silver);
+    MapNote->setFont(SansSerif(8, true));
+    MapNote->setAlignment(Qt::AlignCenter);
+    MapNote->setWordWrap(true);
+    MapNote->hide();
 
     Label8 = MakeLabel(this, "Label8", QStringLiteral("V1.0a"), Green);
     Label8->setFont(SansSerif(8));
@@ -419,7 +433,37 @@ bool Form1::Set_GData() {
 
 bool Form1::Print_googleMap(const std::string& PrintData, const std::string& GxData,
                             const std::string& Gydata) {
-    return PageWriter_->Print_googleMap(PrintData, GxData, Gydata);
+    const bool written = PageWriter_->Print_googleMap(PrintData, GxData, Gydata);
+    Show_MapNote(!written);
+    return written;
+}
+
+void Form1::Show_MapNote(bool show) {
+    // Without a page the map area would stay blank without a word.
+    if (show == MapNote->isVisible())
+        return;
+    if (show) {
+        MapNote->setText(QStringLiteral("No map: no folder would take the map page."));
+        const QRect map = WebBrowser1->geometry();
+        MapNote->setGeometry(map.x() + 8, map.y() + map.height() / 2 - 20, map.width() - 16, 40);
+        MapNote->raise();
+    }
+    MapNote->setVisible(show);
+}
+
+void Form1::Show_ListNote(int unlisted) {
+    if (unlisted <= 0) {
+        ListNote->hide();
+        return;
+    }
+    ListNote->setText(QStringLiteral("%1 more recordings not listed (the list holds %2)")
+                          .arg(unlisted)
+                          .arg(ListEntryCount));
+    // In the title strip, left of the window's buttons.
+    const QRect buttons = reducefrom->geometry();
+    ListNote->setGeometry(buttons.x() - 8 - 360, buttons.y(), 360, buttons.height());
+    ListNote->raise();
+    ListNote->show();
 }
 
 bool Form1::PingAddress(const std::string& strAddressToResolve, const std::string& strDataToSend) {

@@ -201,6 +201,12 @@ public:
     MapWidget* WebBrowser1 = nullptr;
     PictureButton* reducefrom = nullptr;
     PictureButton* endfrom = nullptr;
+    // Short notes over the window, hidden until needed: recordings the list
+    // could not hold, and a map page that no folder would take.
+    QLabel* ListNote = nullptr;
+    QLabel* MapNote = nullptr;
+    void Show_ListNote(int unlisted);
+    void Show_MapNote(bool show);
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
     QTimer* Timer4 = nullptr;

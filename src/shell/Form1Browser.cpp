@@ -8,6 +8,7 @@
 #include "base/NumberText.h"
 #include "browser/RecordingFiles.h"
 #include "browser/RecordingLoader.h"
+#include "shell/CardText.h"
 #include "shell/DriveList.h"
 #include "shell/FileList.h"
 #include "shell/FolderList.h"
@@ -32,9 +33,9 @@ namespace vireo {
 
 namespace {
 
-// Paths as the file system spells them, and back.
+// Paths as the file system spells them, whatever their bytes.
 std::string FileSystemPath(const QString& path) {
-    return QFile::encodeName(path).toStdString();
+    return PathBytes(path);
 }
 
 // Calls the drive list's focus handlers. Opening and closing the list's
@@ -98,6 +99,7 @@ public:
         f.Move_ChartCursorHome();
     }
     void PumpEvents() override { f.Let_EventsRun(); }
+    void ShowUnlisted(int count) override { f.Show_ListNote(count); }
 
     // The loader.
     int ListRowCount() override { return f.List1->topLevelItemCount(); }

@@ -11,6 +11,7 @@
 #include "playback/ReadoutText.h"
 #include "playback/SpeedChart.h"
 #include "playback/SynchronizedReadout.h"
+#include "shell/CardText.h"
 #include "shell/PictureButton.h"
 
 #include <QCoreApplication>
@@ -242,13 +243,11 @@ std::string Form1::Format_PlayTime(int seconds) const {
 }
 
 void Form1::Show_GpsReadout(int slot, const std::string& separator) {
-    if (!IsSlot(slot))
-        return;
     const GpsReadoutTexts texts = MakeGpsReadout(*Track, slot, separator);
-    Label10->setText(Text(texts.Speed));
-    Label17->setText(Text(texts.Latitude));
-    Label16->setText(Text(texts.Longitude));
-    Label15->setText(Text(texts.Heading));
+    ShowCardText(Label10, Text(texts.Speed));
+    ShowCardText(Label17, Text(texts.Latitude));
+    ShowCardText(Label16, Text(texts.Longitude));
+    ShowCardText(Label15, Text(texts.Heading));
 }
 
 // --- the handlers -------------------------------------------------------------

@@ -210,9 +210,9 @@ SideLogReadResult LogReader::ReadBytes(std::string_view bytes, std::int16_t recS
 template <class Source>
 SideLogReadResult LogReader::Guarded(Source& source, std::int16_t recSeconds, TrackStore& store,
                                      char decimalSeparator) {
-    // A line is held whole while it is read; one of several gigabytes may
-    // not fit in memory. Such a log loads nothing rather than ending the
-    // program.
+    // Lines are bounded and the file is streamed, so this is only the last
+    // guard: a log that still could not be held loads nothing rather than
+    // ending the program.
     try {
         return Run(source, recSeconds, store, decimalSeparator);
     } catch (const std::bad_alloc&) {
@@ -242,8 +242,13 @@ SideLogReadResult LogReader::Run(Source& source, std::int16_t recSeconds, TrackS
         return census == 0;
     };
     splitter_.Reset();
-    const bool censusRead =
-        source.Pass([&](std::string_view piece) { return splitter_.Feed(piece, countLine); });
+    bool firstPiece = true;
+    const bool censusRead = source.Pass([&](std::string_view piece) {
+        if (!firstPiece && pump_)
+            pump_();
+        firstPiece = false;
+        return splitter_.Feed(piece, countLine);
+    });
     if (census == 0)
         splitter_.Finish(countLine);
     if (!censusRead)
@@ -251,6 +256,7 @@ SideLogReadResult LogReader::Run(Source& source, std::int16_t recSeconds, TrackS
     result.CensusFoundGps = census > 0;
     if (census == 0) {
         result.Readable = true;
+        result.OverlongLines = splitter_.DroppedLines();
         return result;
     }
 
@@ -264,6 +270,7 @@ SideLogReadResult LogReader::Run(Source& source, std::int16_t recSeconds, TrackS
     result.Readable =
         source.Pass([&](std::string_view piece) { return splitter_.Feed(piece, storeLine); });
     splitter_.Finish(storeLine);
+    result.OverlongLines = splitter_.DroppedLines();
 
     if (store.GpsCount > 0)
         CompleteAndConvert(store, std::max<int>(recSeconds, store.GpsCount - 1), decimalSeparator);

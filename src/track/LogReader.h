@@ -21,13 +21,19 @@ struct SideLogReadResult {
     // "$GPRMC". Without one the record pass did not run and nothing was
     // stored, G-sensor lines included.
     bool CensusFoundGps = false;
+    // Lines dropped unread because they were longer than any sentence
+    // (LineSplitter::kMaxLineBytes), counted in the pass that read the file
+    // to its end: the record pass, or the census when it found no GPS.
+    long long OverlongLines = 0;
 };
 
 class LogReader {
 public:
     // Lets pending window events run; the record pass calls it before each
-    // line. The window passes one that processes its events; by default it
-    // does nothing.
+    // line, and the census before each piece of 64 KiB after the first, so
+    // a huge log without line ends does not freeze the window either. The
+    // window passes one that processes its events; by default it does
+    // nothing.
     using EventPump = std::function<void()>;
 
     explicit LogReader(EventPump pump = {});
@@ -37,8 +43,9 @@ public:
     // 3000 are neither stored nor counted), the GPS and G-sensor slots, then
     // completes and converts slots 0 to max(recSeconds, GpsCount - 1), never
     // past 3000. A file that cannot be opened or read leaves GpsCount 0; a
-    // read error in the record pass keeps the records read before it; a log
-    // too big for memory loads nothing. Exceptions of the pump pass through.
+    // read error in the record pass keeps the records read before it. The
+    // file is streamed: memory use does not grow with its size or with the
+    // length of its lines. Exceptions of the pump pass through.
     // One reader serves one load at a time: the pump must not start another
     // load with the same reader.
     // `decimalSeparator` is the user's (UserDecimalSeparator()); GpsLat and

@@ -93,6 +93,9 @@ public:
         if (onPump)
             onPump();
     }
+    // Kept apart from the log: every pass ends with it.
+    void ShowUnlisted(int count) override { unlistedShown.push_back(count); }
+    std::vector<int> unlistedShown;
 
 private:
     CallLog& log_;

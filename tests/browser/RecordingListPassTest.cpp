@@ -143,18 +143,28 @@ TEST_F(ListPassTest, AFailingStepSkipsOnlyThatFile) {
     }
 }
 
-TEST_F(ListPassTest, TheTableTakesAtMost3001RowsAndThePassStopsThere) {
+TEST_F(ListPassTest, TheTableTakesAtMost3001RowsAndThePassStopsThereSayingHowManyAreLeft) {
     for (int k = 0; k < 3005; ++k) {
         char name[16];
         std::snprintf(name, sizeof name, "%08d.ASF", k);
         File(name, 10);
     }
+    // Past the full list: two more recordings, a name that is none, and
+    // another recording.
+    File("notes.ASF", 10);
+    File("12110930.ASF", 10);
     EXPECT_EQ(pass.Build_RecordingList(ListPassMode::FolderChange), 3001);
     EXPECT_EQ(host.rows.size(), 3001u);
     EXPECT_EQ(table.ListFile[3000], "00003000.ASF");
     // No file past the last row is opened.
     EXPECT_EQ(Only(log, "FileName /rec/").size(), 3001u);
     EXPECT_TRUE(host.listEnabled);
+    EXPECT_EQ(host.unlistedShown, std::vector<int>{5});
+
+    // A folder the list holds whole takes the note away.
+    host.entries.resize(3);
+    pass.Build_RecordingList(ListPassMode::FolderChange);
+    EXPECT_EQ(host.unlistedShown, (std::vector<int>{5, 0}));
 }
 
 TEST_F(ListPassTest, AFolderChangeDuringAPassEndsThatPass) {

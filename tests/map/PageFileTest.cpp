@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <sys/stat.h>
@@ -158,6 +159,49 @@ TEST_F(PageFileTest, PageThatCannotBeWrittenAnywhereLeavesTheMapAsItWas) {
     EXPECT_EQ(writer.PagePath(), "");
     EXPECT_EQ(state.PageWriteCount, 1); // every call counts, written or not
     EXPECT_EQ(Entries(root_), (std::vector<std::string>{"plain", "program"}));
+}
+
+TEST_F(PageFileTest, WhenNeitherFolderTakesThePageThePrivateRuntimeFolderDoes) {
+    Put(root_ / "plain", "x");
+    const fs::path runtime = root_ / "run" / "vireo";
+    int asked = 0;
+    PageFile file((root_ / "plain" / "program").string(), (root_ / "plain" / "data").string(),
+                  [&] {
+                      ++asked;
+                      return runtime.string();
+                  });
+    EXPECT_EQ(file.LastResortFolder(), "");
+    EXPECT_EQ(file.Write("page\r\n"), (runtime / "googlemap.html").string());
+    EXPECT_EQ(file.Write("page 2\r\n"), (runtime / "googlemap.html").string());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Read(runtime / "googlemap.html"), "page 2\r\n");
+    EXPECT_EQ(fs::status(runtime).permissions() & fs::perms::all, fs::perms::owner_all);
+
+    // A last resort that cannot be had either is a failed write.
+    PageFile none((root_ / "plain" / "program").string(), (root_ / "plain" / "data").string(),
+                  [] { return std::string(); });
+    EXPECT_FALSE(none.Write("page").has_value());
+}
+
+TEST_F(PageFileTest, ThePrivateRuntimeFolderIsTheUsersRuntimeFolderElseAFreshPrivateOne) {
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string restore = saved ? saved : "";
+    ::setenv("XDG_RUNTIME_DIR", root_.c_str(), 1);
+    EXPECT_EQ(PrivateRuntimeFolder(), (root_ / "vireo").string());
+
+    ::setenv("XDG_RUNTIME_DIR", (root_ / "missing").c_str(), 1);
+    const std::string first = PrivateRuntimeFolder();
+    ::unsetenv("XDG_RUNTIME_DIR");
+    const std::string second = PrivateRuntimeFolder();
+    for (const std::string& made : {first, second}) {
+        ASSERT_FALSE(made.empty());
+        EXPECT_TRUE(fs::is_directory(made)) << made;
+        EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all) << made;
+        fs::remove(made);
+    }
+    EXPECT_NE(first, second);
+    if (saved)
+        ::setenv("XDG_RUNTIME_DIR", restore.c_str(), 1);
 }
 
 TEST_F(PageFileTest, UnreachableDataFolderIsAFailedWriteNotAnError) {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -72,6 +73,59 @@ TEST(MediaProbe, UnreadableInputsHaveNoLengthAndReturnPromptly) {
         EXPECT_EQ(MediaProbe::DurationSeconds(input), 0.0) << input;
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << input;
     }
+}
+
+// Only an ASF container is read. Files named like recordings that hold
+// something else, above all formats that name further files (which the
+// probe would otherwise open and measure in their place), have no length.
+TEST(MediaProbe, OnlyAnAsfContainerIsRead) {
+    const std::string real = Media().Make("12110940.ASF", "wmv2", "wmav2", 3);
+    ASSERT_FALSE(real.empty());
+    ASSERT_GT(MediaProbe::DurationSeconds(real), 2.5);
+    const std::string bytes = test::TestMedia::Read(real);
+
+    // The same pictures in another container.
+    const std::string avi = Media().PathOf("12110941.ASF");
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -i '" + real + "' -c copy -f avi '" + avi +
+                           "'")
+                              .c_str()),
+              0);
+    std::string noise(64 * 1024, '\0');
+    unsigned state = 12345;
+    for (char& c : noise) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 16);
+    }
+
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"00000007.ASF", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\n00000007.ASF\n"},
+        {"12110942.ASF", "#EXTM3U\n#EXT-X-TARGETDURATION:3\n#EXTINF:3,\n12110940.ASF\n"
+                         "#EXT-X-ENDLIST\n"},
+        {"12110943.ASF", "#EXTM3U\n#EXTINF:3,x\n" + real + "\n"},
+        {"12110944.ASF", "12110940.ASF\n"},
+        {"12110945.ASF", "ffconcat version 1.0\nfile '" + real + "'\n"},
+        {"12110946.ASF", "v=0\no=- 0 0 IN IP4 127.0.0.1\ns=x\nc=IN IP4 127.0.0.1\nt=0 0\n"
+                         "m=video 9 RTP/AVP 96\na=rtpmap:96 H264/90000\n"},
+        {"12110947.ASF", "<html><body>not a video</body></html>\n"},
+        {"12110949.ASF", noise},
+        {"12110941.ASF", test::TestMedia::Read(avi)},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Media().Write(c.name, c.content);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(MediaProbe::DurationSeconds(path), 0.0) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.name;
+    }
+    // An ASF cut inside its header is still read as ASF, promptly, and holds
+    // no picture worth a second.
+    const std::string cut = Media().Write("12110948.ASF", bytes.substr(0, 1000));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_LT(MediaProbe::DurationSeconds(cut), 0.5);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 // A recording cut short (power lost while writing) has the length of what is

@@ -206,6 +206,37 @@ TEST_F(MpvSessionTest, BadInputsOpenNothingAndTheNextFileStillPlays) {
     }
 }
 
+// A recording cut after its first bytes has a length in its header but
+// nothing to play. With an end handler that rewinds and stops, as the
+// window's does, the engine must come to rest: before, each rewind reached
+// the end again at once and the end was reported over and over.
+TEST_F(MpvSessionTest, ACutRecordingComesToRestWhetherPlayedOrNot) {
+    const std::string whole = test::TestMedia::Read(Recording());
+    const std::string cut = Media().Write("12110960.ASF", whole.substr(0, 3000));
+    player->SetPlaybackEndedHandler([this] {
+        ++ends;
+        player->Seek(0);
+        player->Stop();
+    });
+    for (const bool play : {false, true}) {
+        SCOPED_TRACE(play ? "played" : "only opened");
+        ends = 0;
+        player->SetFileName(cut);
+        ASSERT_GT(player->Duration(), 0);
+        if (play)
+            player->Play();
+        RunFor(1000);
+        EXPECT_LE(ends, play ? 1 : 0);
+        const int endsBefore = ends;
+        const std::size_t reportsBefore = positions.size();
+        RunFor(1000);
+        EXPECT_EQ(ends, endsBefore);
+        EXPECT_EQ(positions.size(), reportsBefore);
+    }
+    player->SetFileName(Recording());
+    EXPECT_TRUE(PlaysFrom(0));
+}
+
 TEST_F(MpvSessionTest, FileThatVanishesWhileOpenDoesNotStopTheNextOne) {
     for (const bool visible : {true, false}) {
         SCOPED_TRACE(visible ? "visible" : "hidden");

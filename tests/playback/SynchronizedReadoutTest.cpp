@@ -2,11 +2,14 @@
 // report; labels, trace and map page only a new second within the recording
 // and the track's slots.
 #include "PlaybackHarness.h"
+#include "playback/ReadoutText.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace vireo {
 namespace {
@@ -117,23 +120,36 @@ TEST(SynchronizedReadout, AReportArrivingWhileTheMapIsWrittenDoesNotWriteItAgain
     EXPECT_EQ(h.track->LastReadoutSec, 7);
 }
 
-TEST(SynchronizedReadout, PastTheRecordingOrTheLastSlotNothingIsReadAndNothingThrows) {
+TEST(SynchronizedReadout, PastTheRecordingNothingIsReadAndPastTheLastSlotTheReadoutSaysNoData) {
     PlaybackHarness h(60, 60);
     h.player.SendPositionChanged(61.5);
     EXPECT_EQ(h.view.sliderValue, 60); // the bar stops at its end
     EXPECT_TRUE(h.view.calls.empty());
 
-    // A video longer than the store: seconds past 3000 show no new read-out.
+    // A video longer than the store. Mend: seconds past 3000 used to keep
+    // showing the last second's values; they now show the read-out of no
+    // data, and no trace or map page is drawn for them.
     PlaybackHarness longer(3600, 3001, "60:00");
     EXPECT_NO_THROW(longer.player.SendPositionChanged(3000.2));
     EXPECT_EQ(longer.view.calls.front(), "Show_GpsReadout 3000 ''");
-    longer.view.calls.clear();
-    EXPECT_NO_THROW(longer.player.SendPositionChanged(3001.7));
-    EXPECT_NO_THROW(longer.player.SendPositionChanged(3500.0));
-    EXPECT_TRUE(longer.view.calls.empty());
-    EXPECT_EQ(longer.track->CurSec, 3500);
-    EXPECT_EQ(longer.view.timeText, "58:20/60:00");
-    EXPECT_EQ(longer.track->LastReadoutSec, 3000);
+    for (const double position : {3001.7, 3075.0}) {
+        longer.view.calls.clear();
+        longer.view.pages.clear();
+        EXPECT_NO_THROW(longer.player.SendPositionChanged(position));
+        EXPECT_EQ(longer.view.calls,
+                  std::vector<std::string>{"Show_GpsReadout " +
+                                           std::to_string(static_cast<int>(position)) + " ''"});
+        EXPECT_TRUE(longer.view.pages.empty());
+        EXPECT_EQ(longer.view.gX + longer.view.gY + longer.view.gZ, "");
+    }
+    EXPECT_EQ(longer.track->CurSec, 3075);
+    EXPECT_EQ(longer.view.timeText, "51:15/60:00");
+    EXPECT_EQ(longer.track->LastReadoutSec, 3075);
+    const GpsReadoutTexts noData = MakeGpsReadout(*longer.track, 3075, "");
+    EXPECT_EQ(noData.Latitude, kNoLatitudeText);
+    EXPECT_EQ(noData.Longitude, kNoLongitudeText);
+    EXPECT_EQ(noData.Speed, "");
+    EXPECT_EQ(noData.Heading, "");
 
     // A recording of no length: only the bar, time text and grid.
     PlaybackHarness empty(0, 5);

@@ -194,6 +194,80 @@ TEST(LineSplitter, SameLinesWhateverThePieces) {
     }
 }
 
+TEST(LineSplitter, LinesPastTheBoundAreDroppedAndCountedWhateverThePieces) {
+    const std::size_t bound = LineSplitter::kMaxLineBytes;
+    const std::string atBound(bound, 'a');
+    const std::string pastBound(bound + 1, 'b');
+    const std::string huge(300'000, '\0');
+    const std::string bytes = "x\n" + atBound + "\r\n" + pastBound + "\ny\r" + huge + "\nz\n" + huge;
+    const std::vector<std::string> expected = {"x", atBound, "y", "z"};
+    for (std::size_t piece : {bytes.size(), std::size_t{1}, std::size_t{7}, bound, bound + 1}) {
+        LineSplitter splitter;
+        std::vector<std::string> lines;
+        auto onLine = [&](std::string_view line) { lines.emplace_back(line); };
+        for (std::size_t i = 0; i < bytes.size(); i += piece)
+            splitter.Feed(std::string_view(bytes).substr(i, piece), onLine);
+        splitter.Finish(onLine);
+        EXPECT_EQ(lines, expected) << "piece size " << piece;
+        EXPECT_EQ(splitter.DroppedLines(), 3) << "piece size " << piece;
+    }
+}
+
+// A sentence with a right checksum whose longitude field is `digits` long.
+std::string RmcWithLongitudeOf(std::size_t digits) {
+    return Sentence("GPRMC,093000.000,A,2502.1234,N," + std::string(digits, '1') +
+                    ".5678,E,10.5,90.3,111226,,,A");
+}
+
+TEST_F(LogReaderTest, ASentenceLongerThanTheBoundIsNoRecord) {
+    // Sentences around the bound, each between two good ones, from a file
+    // (read in pieces) and from memory (one piece).
+    struct Case {
+        std::size_t digits;
+        bool stored;
+    };
+    const std::size_t fixed = RmcWithLongitudeOf(0).size();
+    const Case cases[] = {
+        {LineSplitter::kMaxLineBytes - fixed, true},
+        {LineSplitter::kMaxLineBytes - fixed + 1, false},
+        {20u << 20, false},
+    };
+    for (const Case& c : cases) {
+        const std::string odd = RmcWithLongitudeOf(c.digits);
+        const std::string log = MovingRmc(0) + "\r\n" + odd + "\r\n" + MovingRmc(2) + "\r\n";
+        for (bool fromFile : {true, false}) {
+            SideLogReadResult result;
+            if (fromFile) {
+                result = Load(log, 2);
+            } else {
+                store->ResetForLoad();
+                result = reader.ReadBytes(log, 2, *store);
+            }
+            const std::string where = std::to_string(odd.size()) + (fromFile ? " file" : " memory");
+            ASSERT_EQ(store->GpsCount, c.stored ? 3 : 2) << where;
+            EXPECT_EQ(result.OverlongLines, c.stored ? 0 : 1) << where;
+            for (int s = 0; s < store->GpsCount; ++s)
+                EXPECT_LE(store->GpsLonRaw[s].size(), LineSplitter::kMaxLineBytes) << where;
+            EXPECT_EQ(store->GpsTime[1], c.stored ? "093000" : "090002") << where;
+        }
+    }
+}
+
+TEST_F(LogReaderTest, ALogWithoutLineEndsLetsEventsRunWhileTheCensusReadsIt) {
+    // 4 MiB of NUL bytes: no record, one dropped line, and the window's
+    // events ran during the read.
+    int calls = 0;
+    LogReader pumped([&calls] { ++calls; });
+    const TempLog file(std::string(4u << 20, '\0'));
+    store->ResetForLoad();
+    const auto result = pumped.Read(file.Path(), 10, *store);
+    EXPECT_TRUE(result.Readable);
+    EXPECT_FALSE(result.CensusFoundGps);
+    EXPECT_EQ(result.OverlongLines, 1);
+    EXPECT_EQ(store->GpsCount, 0);
+    EXPECT_GE(calls, 32);
+}
+
 TEST_F(LogReaderTest, ResetClearsEverySlotOfTheRecordingBefore) {
     // Mend: a long recording followed by a short one; seconds from 500 up
     // must not keep the first one's positions.
