@@ -17,9 +17,9 @@ inline bool InCi() {
 } // namespace vireo::test
 
 // Use in the test body (it returns from the test).
-#define VIREO_SKIP_OUTSIDE_CI(reason)                                                        \
-    do {                                                                                     \
-        if (::vireo::test::InCi())                                                           \
-            FAIL() << "precondition missing in CI: " << reason;                              \
-        GTEST_SKIP() << reason;                                                              \
+#define VIREO_SKIP_OUTSIDE_CI(reason)                                                              \
+    do {                                                                                           \
+        if (::vireo::test::InCi())                                                                 \
+            FAIL() << "precondition missing in CI: " << reason;                                    \
+        GTEST_SKIP() << reason;                                                                    \
     } while (0)

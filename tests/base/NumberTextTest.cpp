@@ -1,7 +1,7 @@
 #include "base/NumberText.h"
+#include "TestPreconditions.h"
 #include "base/Int16.h"
 #include "base/Rounding.h"
-#include "TestPreconditions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // The recording list and the loader in the real window: real ASF files made
 // with ffmpeg, side logs beside them, the libmpv player measuring them, and a
 // mouse click on a row.
+#include "TestPreconditions.h"
 #include "playback/EventWait.h"
 #include "playback/TestMedia.h"
 #include "shell/DriveList.h"
@@ -8,7 +9,6 @@
 #include "shell/FolderList.h"
 #include "shell/Form1.h"
 #include "track/NmeaChecksum.h"
-#include "TestPreconditions.h"
 
 #include <QDir>
 #include <QFile>

@@ -84,8 +84,8 @@ TEST_F(PageFileTest, PageGoesIntoTheProgramFolderWholeAndLeavesNoTemporary) {
 // that let root (also root of a user namespace) ignore permission bits. The
 // child's exit status is fn's result; 100 when the capabilities stay.
 int RunWithProgramFolderReadOnly(const fs::path& program, const std::function<int()>& fn) {
-    fs::permissions(program, fs::perms::owner_write | fs::perms::group_write |
-                                 fs::perms::others_write,
+    fs::permissions(program,
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     const pid_t child = ::fork();
     if (child == 0) {

@@ -137,8 +137,8 @@ TEST(ReachabilityProbe, PingAddressIsTrueForTheConfiguredLoopbackTarget) {
     Send_EchoVia(EchoSocketKind::Raw, "127.0.0.1", "", reply, &raw);
     Send_EchoVia(EchoSocketKind::Datagram, "127.0.0.1", "", reply, &dgram);
     std::string text;
-    const bool up =
-        PingAddress("ignored.example", "1234567890", [](ProbeMessage, const std::string&) {}, &text);
+    const bool up = PingAddress(
+        "ignored.example", "1234567890", [](ProbeMessage, const std::string&) {}, &text);
     // Without any ICMP socket the probe says "not reachable".
     EXPECT_EQ(up, raw || dgram);
     EXPECT_EQ(text, up ? "0   [ ip success ]" : "11050   [ ip general failure ]");

@@ -39,9 +39,8 @@ using test::RunUntil;
 class EngineClock {
 public:
     EngineClock() : engine_(MpvSession::Options{"null", "null"}) {
-        engine_.SetPositionChangedHandler([this](double position, const std::string&) {
-            at_ = position;
-        });
+        engine_.SetPositionChangedHandler(
+            [this](double position, const std::string&) { at_ = position; });
         engine_.SetFileName(Recording());
         engine_.Play();
     }

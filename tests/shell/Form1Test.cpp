@@ -1,9 +1,9 @@
 #include "shell/Form1.h"
+#include "TestPreconditions.h"
 #include "shell/DriveList.h"
 #include "shell/FileList.h"
 #include "shell/FolderList.h"
 #include "shell/PictureButton.h"
-#include "TestPreconditions.h"
 
 #include <QDir>
 #include <QFile>
@@ -161,14 +161,14 @@ TEST(Form1Test, StartUpLaysTheWindowOutForTheScreen) {
     EXPECT_EQ(form.size(), QSize(1000, 687));
     EXPECT_EQ(form.minimumSize(), form.maximumSize()); // not resizable
     const std::pair<QWidget*, QRect> placed[] = {
-        {form.picture1, {8, 36, 640, 480}},      {form.Drive1, {654, 36, 320, 19}},
-        {form.Dir1, {654, 56, 320, 96}},         {form.List1, {654, 178, 313, 108}},
+        {form.picture1, {8, 36, 640, 480}},       {form.Drive1, {654, 36, 320, 19}},
+        {form.Dir1, {654, 56, 320, 96}},          {form.List1, {654, 178, 313, 108}},
         {form.WebBrowser1, {649, 286, 333, 300}}, {form.speeding, {22, 586, 969, 81}},
-        {form.Slider1, {22, 667, 969, 17}},      {form.line1, {22, 586, 1, 81}},
-        {form.reducefrom, {948, 8, 26, 26}},     {form.endfrom, {922, 8, 26, 26}},
-        {form.Btn_stop, {108, 517, 49, 49}},     {form.Label17, {241, 552, 113, 17}},
-        {form.Label5, {15, 636, 6, 13}},         {form.Label19, {904, 36, 73, 33}},
-        {form.Label9[4], {885, 152, 69, 25}},    {form.Label8, {40, 8, 28, 13}},
+        {form.Slider1, {22, 667, 969, 17}},       {form.line1, {22, 586, 1, 81}},
+        {form.reducefrom, {948, 8, 26, 26}},      {form.endfrom, {922, 8, 26, 26}},
+        {form.Btn_stop, {108, 517, 49, 49}},      {form.Label17, {241, 552, 113, 17}},
+        {form.Label5, {15, 636, 6, 13}},          {form.Label19, {904, 36, 73, 33}},
+        {form.Label9[4], {885, 152, 69, 25}},     {form.Label8, {40, 8, 28, 13}},
         {form.File1, {384, 312, 145, 17}},
     };
     for (const auto& [widget, rect] : placed) {
