@@ -99,7 +99,7 @@ protected:
 
     // The drive the program takes for the recordings' folder: the root of
     // the mount that holds it, or "/" where no mount can be found for the
-    // folder (a chroot without /proc, say).
+    // folder (a chroot into a plain folder, say).
     static QString ExpectedDrive() {
         const QString own = QString::fromStdString(ownDrive_);
         if (!own.isEmpty() && QStorageInfo(own).rootPath() == own)
