@@ -318,7 +318,9 @@
             try {
                 self.draw_();
             } catch (e) {
-                /* a drawing problem must not break the page */
+                // A drawing problem must not break the page, but it is
+                // reported, where the view (and its tests) keep errors.
+                console.error('map drawing failed: ' + ((e && e.stack) || e));
             }
         });
     };

@@ -202,7 +202,9 @@ void Form1::Dir1_Change() {
             const QSignalBlocker quiet(Drive1);
             Drive1->SetDriveOf(folder);
         }
-        DriveFolders[QStorageInfo(folder).rootPath()] = folder;
+        // Remembered under the drive the list shows for it ("/" where no
+        // mount can be found for the folder, as in a chroot).
+        DriveFolders[Drive1->Drive()] = folder;
         List1->clear();
         File1->SetPath(folder); // runs the pass when the folder changes
         File1->Refresh();

@@ -1,10 +1,12 @@
 #include "base/NumberText.h"
+#include "TestPreconditions.h"
 #include "base/Int16.h"
 #include "base/Rounding.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <string>
 
 namespace vireo {
@@ -32,13 +34,28 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{".", 0}, ValueCase{"10.5,90.3", 10.5}, ValueCase{"000.0", 0},
                       ValueCase{"1e 5", 1e5}, ValueCase{"1.5e+ 2", 150}));
 
+// A user whose locale writes "2,5": numbers are still read with ".", and
+// written with the user's own separator. The locale comes from the
+// environment, as for the program.
 TEST(NumericValue, PointIsTheDecimalMarkWhateverTheLocale) {
     const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no comma locale installed";
-    EXPECT_DOUBLE_EQ(NumericValue("2.5"), 2.5);
-    EXPECT_EQ(GeneralNumberText(2.5, '.'), "2.5");
+    const char* previousAll = std::getenv("LC_ALL");
+    const std::string keptAll = previousAll ? previousAll : "";
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        VIREO_SKIP_OUTSIDE_CI("no de_DE.UTF-8 locale (scripts/install-deps makes one)");
+    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+    const char separator = UserDecimalSeparator();
+    const double read = NumericValue("2.5");
+    const std::string written = GeneralNumberText(2.5, separator);
+    if (previousAll)
+        ::setenv("LC_ALL", keptAll.c_str(), 1);
+    else
+        ::unsetenv("LC_ALL");
     std::setlocale(LC_NUMERIC, previous.c_str());
+
+    EXPECT_EQ(separator, ',');
+    EXPECT_DOUBLE_EQ(read, 2.5);
+    EXPECT_EQ(written, "2,5");
 }
 
 TEST(NumericValue, VeryLongDigitRunsKeepTheirMagnitude) {

@@ -1,6 +1,7 @@
 // The recording list and the loader in the real window: real ASF files made
 // with ffmpeg, side logs beside them, the libmpv player measuring them, and a
 // mouse click on a row.
+#include "TestPreconditions.h"
 #include "playback/EventWait.h"
 #include "playback/TestMedia.h"
 #include "shell/DriveList.h"
@@ -20,8 +21,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace vireo {
 namespace {
@@ -46,9 +50,11 @@ std::string DriveLog() {
 
 class BrowserWindowTest : public ::testing::Test {
 protected:
-    // The folder is made once: ffmpeg takes a moment per file.
+    // The folder is made once: ffmpeg takes a moment per file. It lies on a
+    // drive of its own where this process may mount one (as root, in CI).
     static void SetUpTestSuite() {
-        media_ = new TestMedia();
+        MountOwnDrive();
+        media_ = ownDrive_.empty() ? new TestMedia() : new TestMedia(ownDrive_);
         ok_ = !media_->Make("12110930.ASF", "wmv2", "wmav2", 3).empty() &&
               !media_->Make("12110932.ASF", "wmv2", "", 2).empty();
         // A lower-case copy the file list offers but the list does not take.
@@ -64,6 +70,42 @@ protected:
     static void TearDownTestSuite() {
         delete media_;
         media_ = nullptr;
+        if (!ownDrive_.empty()) {
+            ::umount2(ownDrive_.c_str(), MNT_DETACH);
+            ::rmdir(ownDrive_.c_str());
+            ownDrive_.clear();
+        }
+    }
+
+    // A small file system in an image file, mounted through a loop device
+    // on a fresh folder, as a memory card would be; ownDrive_ stays empty
+    // when that cannot be done here.
+    static void MountOwnDrive() {
+        char point[] = "/tmp/vireo-drive-XXXXXX";
+        if (::mkdtemp(point) == nullptr)
+            return;
+        const std::string image = std::string(point) + ".img";
+        const std::string command = "truncate -s 32M '" + image + "' && mke2fs -q -t ext2 -F '" +
+                                    image + "' && mount -o loop '" + image + "' '" + point +
+                                    "' 2>/dev/null";
+        const bool mounted = std::system(command.c_str()) == 0;
+        ::unlink(image.c_str()); // the loop device keeps it while mounted
+        if (!mounted) {
+            ::rmdir(point);
+            return;
+        }
+        ownDrive_ = point;
+    }
+
+    // The drive the program takes for the recordings' folder: the root of
+    // the mount that holds it, or "/" where no mount can be found for the
+    // folder (a chroot into a plain folder, say).
+    static QString ExpectedDrive() {
+        const QString own = QString::fromStdString(ownDrive_);
+        if (!own.isEmpty() && QStorageInfo(own).rootPath() == own)
+            return own;
+        const QString root = QStorageInfo(Folder()).rootPath();
+        return root.isEmpty() ? QStringLiteral("/") : root;
     }
     void SetUp() override { ASSERT_TRUE(ok_) << "ffmpeg could not make the test recordings"; }
 
@@ -84,10 +126,12 @@ protected:
 
     static TestMedia* media_;
     static bool ok_;
+    static std::string ownDrive_;
 };
 
 TestMedia* BrowserWindowTest::media_ = nullptr;
 bool BrowserWindowTest::ok_ = false;
+std::string BrowserWindowTest::ownDrive_;
 
 TEST_F(BrowserWindowTest, PickingAFolderListsItsRecordingsAndAClickLoadsOne) {
     auto form = std::make_unique<Form1>();
@@ -184,7 +228,7 @@ TEST_F(BrowserWindowTest, ADriveThatIsNotReadyLeavesTheListsAsTheyAre) {
     form->show();
     ASSERT_TRUE(form->Dir1->SetPath(Folder()));
     ASSERT_EQ(form->List1->topLevelItemCount(), 2);
-    const QString drive = QStorageInfo(Folder()).rootPath();
+    const QString drive = ExpectedDrive();
     EXPECT_EQ(form->Drive1->Drive(), drive);
 
     // A card taken out after the list was made.
@@ -196,14 +240,14 @@ TEST_F(BrowserWindowTest, ADriveThatIsNotReadyLeavesTheListsAsTheyAre) {
 
     // Picking the drive again goes back to the folder the user was in.
     EXPECT_EQ(form->DriveFolders[drive], Folder());
-    if (drive != "/") {
-        form->Drive1->setCurrentIndex(form->Drive1->findData(QStringLiteral("/")));
-        EXPECT_EQ(form->Dir1->Path(),
-                  form->DriveFolders.count("/") ? form->DriveFolders["/"] : "/");
-        form->Drive1->setCurrentIndex(form->Drive1->findData(drive));
-        EXPECT_EQ(form->Dir1->Path(), Folder());
-        EXPECT_EQ(form->List1->topLevelItemCount(), 2);
-    }
+    if (drive == "/")
+        VIREO_SKIP_OUTSIDE_CI("the recordings are on the root drive: no other drive to go to "
+                              "and back (mounting one needs root)");
+    form->Drive1->setCurrentIndex(form->Drive1->findData(QStringLiteral("/")));
+    EXPECT_EQ(form->Dir1->Path(), form->DriveFolders.count("/") ? form->DriveFolders["/"] : "/");
+    form->Drive1->setCurrentIndex(form->Drive1->findData(drive));
+    EXPECT_EQ(form->Dir1->Path(), Folder());
+    EXPECT_EQ(form->List1->topLevelItemCount(), 2);
 }
 
 TEST_F(BrowserWindowTest, AClickWithNothingSelectedDoesNothing) {

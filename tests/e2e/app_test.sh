@@ -12,8 +12,19 @@ demo_log=$2
 artefacts=$3
 mkdir -p "$artefacts"
 work=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill "$pid" 2>/dev/null || true; cp -f "$work/vireo.log" "$artefacts/" 2>/dev/null || true; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# Runs a check again and again until it holds, for at most $1 seconds.
+wait_for() {
+  local seconds=$1
+  shift
+  local end=$((SECONDS + seconds))
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    kill -0 "$pid" 2>/dev/null || fail "vireo ended early: $(tail -n 5 "$work/vireo.log")"
+    sleep 0.1
+  done
+}
 
 page="$(dirname "$vireo")/googlemap.html"
 rm -f "$page"
@@ -44,15 +55,18 @@ for _ in $(seq 100); do
 done
 [ -f "$page" ] || fail "no map page beside the program within 10 s"
 grep -q 'center: new google.maps.LatLng(0.000000,0.000000),' "$page" || fail "first page not centred on 0,0"
-sleep 1 # let the view draw it
-import -window root "$artefacts/vireo-app-start.png"
 
 # The marker of the first page stands on the middle of the map's 300 x 280
 # page, which starts at the map view's top-left corner (649, 286): look for
-# its red in a small box just above that point.
-red=$(convert "$artefacts/vireo-app-start.png" -crop "9x21+$((X + 649 + 150 - 4))+$((Y + 286 + 140 - 24))" \
-  -fx '(r > 0.6 && g < 0.45 && b < 0.45) ? 1 : 0' -format '%[fx:int(mean*w*h)]' info:)
-[ "$red" -gt 10 ] || fail "no red marker above the map's centre ($red red pixels)"
+# its red in a small box just above that point, until the view has drawn it.
+red=0
+marker_drawn() {
+  import -window root "$artefacts/vireo-app-start.png"
+  red=$(convert "$artefacts/vireo-app-start.png" -crop "9x21+$((X + 649 + 150 - 4))+$((Y + 286 + 140 - 24))" \
+    -fx '(r > 0.6 && g < 0.45 && b < 0.45) ? 1 : 0' -format '%[fx:int(mean*w*h)]' info:)
+  [ "$red" -gt 10 ]
+}
+wait_for 15 marker_drawn || fail "no red marker above the map's centre ($red red pixels)"
 
 # The recording's row, the first of the list (654, 178 in the window): its
 # load writes the page with the whole route, the marker at its last point.
@@ -67,14 +81,13 @@ loaded_marker=$(marker)
 # Play (the 49 x 49 button at 9, 517): the page follows the playback, the
 # marker at the current second, the route growing behind it.
 xdotool mousemove --sync $((X + 33)) $((Y + 541)) click 1
-sleep 3
-playing_marker=$(marker)
+points() { grep -c 'new google.maps.LatLng(25' "$page" || true; }
+marker_moved() { [ "$(marker)" != "$loaded_marker" ]; }
+wait_for 15 marker_moved || fail "the map did not follow the playback"
 import -window root "$artefacts/vireo-app-playing.png"
-[ "$playing_marker" != "$loaded_marker" ] || fail "the map did not follow the playback"
-points_playing=$(grep -c 'new google.maps.LatLng(25' "$page" || true)
-sleep 1.5
-points_later=$(grep -c 'new google.maps.LatLng(25' "$page" || true)
-[ "$points_later" -gt "$points_playing" ] || fail "the route did not grow while playing ($points_playing, then $points_later points)"
+points_playing=$(points)
+route_grew() { [ "$(points)" -gt "$points_playing" ]; }
+wait_for 15 route_grew || fail "the route did not grow while playing ($points_playing, then $(points) points)"
 
 # The exit button: 26 x 26 pixels at (922, 8) of the window.
 xdotool mousemove --sync $((X + 935)) $((Y + 21)) click 1
@@ -85,4 +98,9 @@ done
 if kill -0 "$pid" 2>/dev/null; then fail "vireo still running 5 s after the exit click"; fi
 wait "$pid" && rc=0 || rc=$?
 [ "$rc" -eq 0 ] || fail "vireo ended with status $rc"
+# Nothing went wrong on the way: no event handler failed, no sanitizer
+# found anything (in the sanitizer build).
+if grep -E '^vireo: .* failed|ERROR: (Address|Leak)Sanitizer|runtime error:' "$work/vireo.log"; then
+  fail "the program's log reports a failure (kept in $artefacts/vireo.log)"
+fi
 echo "PASS: window, first map page, load, playback on the map, exit by click (screenshots in $artefacts)"

@@ -133,6 +133,25 @@ protected:
         return result;
     }
 
+    // Waits until the page's console messages so far have reached the view:
+    // a message logged now arrives after them. Then ScriptErrors() is whole.
+    static bool ConsoleCaughtUp(MapBrowser& view) {
+        static int marks = 0;
+        const QString mark = QStringLiteral("console mark %1").arg(++marks);
+        bool seen = false;
+        const auto watch = QObject::connect(&view, &MapBrowser::ScriptMessage,
+                                            [&](int, const QString& message, int, const QString&) {
+                                                seen = seen || message == mark;
+                                            });
+        view.page()->runJavaScript(QStringLiteral("console.log('%1')").arg(mark));
+        QElapsedTimer clock;
+        clock.start();
+        while (!seen && clock.elapsed() < 10000)
+            QTest::qWait(10);
+        QObject::disconnect(watch);
+        return seen;
+    }
+
     QTemporaryDir dir_;
     MapPageText text_;
     MapState state_;
@@ -169,6 +188,7 @@ TEST_F(MapBrowserTest, RouteAndMarkerAreDrawnWhereTheProjectionPutsThem) {
               QRect(end.x() - kMarkerW / 2, end.y() - kMarkerH, kMarkerW, kMarkerH));
 
     EXPECT_EQ(RunScript(view, QStringLiteral("google.maps.offline === true")).toBool(), true);
+    ASSERT_TRUE(ConsoleCaughtUp(view));
     EXPECT_TRUE(view.ScriptErrors().isEmpty()) << view.ScriptErrors().join('\n').toStdString();
     EXPECT_FALSE(view.Busy());
     // The service's script was refused before it reached the blocker: file
@@ -212,6 +232,7 @@ TEST_F(MapBrowserTest, RewrittenPageMovesTheMapAlsoWhenRefreshedAtOnce) {
     const QPoint previous = InView(51.5003, -0.1205, 51.5003, -0.1215);
     EXPECT_TRUE(RedNear(img, (previous + QPoint(150, 140)) / 2));
     EXPECT_EQ(MarkerBox(img), QRect(150 - kMarkerW / 2, 140 - kMarkerH, kMarkerW, kMarkerH));
+    ASSERT_TRUE(ConsoleCaughtUp(view));
     EXPECT_TRUE(view.ScriptErrors().isEmpty()) << view.ScriptErrors().join('\n').toStdString();
     std::printf("first page %lld ms, next page %lld ms, write + refresh %lld ms\n",
                 static_cast<long long>(firstMs), static_cast<long long>(nextMs),
@@ -245,7 +266,9 @@ TEST_F(MapBrowserTest, OfflineMapTakesCallsInAnyOrderWithoutThrowing) {
         }
     })())");
     EXPECT_EQ(RunScript(view, script).toString().toStdString(), "ok roadmap");
-    QTest::qWait(200); // let the scheduled drawing run
+    // The drawing scheduled by the calls runs right after the script; what
+    // it logs arrives before the console mark.
+    ASSERT_TRUE(ConsoleCaughtUp(view));
     EXPECT_TRUE(view.ScriptErrors().isEmpty()) << view.ScriptErrors().join('\n').toStdString();
 }
 

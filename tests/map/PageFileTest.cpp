@@ -8,8 +8,10 @@
 #include <fstream>
 #include <cstdlib>
 #include <functional>
+#include <linux/capability.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,23 +80,24 @@ TEST_F(PageFileTest, PageGoesIntoTheProgramFolderWholeAndLeavesNoTemporary) {
     EXPECT_FALSE(fs::exists(data_));
 }
 
-constexpr int kNoOtherUser = 77;
-
-// Runs fn as an identity that may not write the program folder: as root that
-// takes another user (root ignores permission bits), otherwise the folder
-// loses its write permission.
-int RunWithProgramFolderReadOnly(const fs::path& program, const fs::path& data,
-                                 const std::function<int()>& fn) {
-    if (::geteuid() != 0) {
-        fs::permissions(program, fs::perms::owner_write, fs::perm_options::remove);
-        return fn();
-    }
-    fs::create_directories(data.parent_path());
-    fs::permissions(data.parent_path(), fs::perms::all); // "nobody" creates data/ in it
+// Runs fn in a child process that may not write the program folder: the
+// folder loses its write permission, and the child gives up the capabilities
+// that let root (also root of a user namespace) ignore permission bits. The
+// child's exit status is fn's result; 100 when the capabilities stay.
+int RunWithProgramFolderReadOnly(const fs::path& program, const std::function<int()>& fn) {
+    fs::permissions(program,
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
     const pid_t child = ::fork();
     if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(kNoOtherUser); // e.g. root of a user namespace with one user
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2] = {};
+        if (::syscall(SYS_capget, &header, data) != 0)
+            ::_exit(100);
+        for (const int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            data[cap / 32].effective &= ~(1u << (cap % 32));
+        if (::syscall(SYS_capset, &header, data) != 0)
+            ::_exit(100);
         ::_exit(fn());
     }
     int status = 0;
@@ -104,7 +107,10 @@ int RunWithProgramFolderReadOnly(const fs::path& program, const fs::path& data,
 
 TEST_F(PageFileTest, ReadOnlyProgramFolderSendsPageAndMarkerCopyToTheDataFolder) {
     const fs::path data = root_ / "home" / "vireo";
-    const int result = RunWithProgramFolderReadOnly(program_, data, [&] {
+    const int result = RunWithProgramFolderReadOnly(program_, [&] {
+        // The folder really is read-only for this process.
+        if (std::ofstream(program_ / "probe").is_open())
+            return 4;
         PageFile file(program_.string(), data.string());
         const auto path = file.Write("page\r\n");
         if (!path)
@@ -114,8 +120,6 @@ TEST_F(PageFileTest, ReadOnlyProgramFolderSendsPageAndMarkerCopyToTheDataFolder)
         // A second page goes the same way.
         return file.Write("page 2\r\n") == path ? 0 : 3;
     });
-    if (result == kNoOtherUser)
-        GTEST_SKIP() << "cannot take another user to lose write permission";
     ASSERT_EQ(result, 0);
     EXPECT_EQ(Read(data / "googlemap.html"), "page 2\r\n");
     EXPECT_EQ(Read(data / "maker.ico"), "icon bytes");

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
@@ -59,6 +60,17 @@ QString PageText(const Form1& form) {
         return {};
     return QString::fromLatin1(page.readAll());
 }
+
+// Remembers where the last mouse move it saw went, without handling it.
+class MoveWatcher : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseMove)
+            lastMove = static_cast<QMouseEvent*>(event)->position().toPoint();
+        return false;
+    }
+    QPoint lastMove{-1, -1};
+};
 
 class Form1Playback : public ::testing::Test {
 protected:
@@ -179,11 +191,16 @@ TEST_F(Form1Playback, HoverShowsTheTimeUnderThePointerAndAClickSeeksThere) {
     QApplication::sendEvent(bar, &wheel);
     EXPECT_EQ(bar->value(), expected);
 
-    // Stopped: moves are ignored, the tip stays.
+    // Stopped: moves are ignored, the tip stays. Checked once the bar has
+    // received the move.
     form_.PlayState = 0;
+    MoveWatcher watcher;
+    bar->installEventFilter(&watcher);
     QTest::mouseMove(bar, QPoint(x / 2, y));
-    QTest::qWait(200);
+    ASSERT_TRUE(RunUntil([&] { return watcher.lastMove == QPoint(x / 2, y); }, 5000))
+        << "the move never reached the bar";
     EXPECT_EQ(form_.HoverSec, expected);
+    EXPECT_EQ(bar->toolTip().toStdString(), form_.Format_PlayTime(expected));
 }
 
 TEST_F(Form1Playback, PlayPauseStopDriveTheRealPlayerAndItsReportsReachTheReadout) {
@@ -213,9 +230,12 @@ TEST_F(Form1Playback, PlayPauseStopDriveTheRealPlayerAndItsReportsReachTheReadou
     ASSERT_TRUE(RunUntil([&] { return form_.PlayEnded; }, 8000)) << "the end never came";
     EXPECT_EQ(form_.PlayState, 1);
     EXPECT_EQ(form_.Track->CurSec, 0);
-    test::RunFor(300); // the seek's report to 0 arrives and shows slot 0 again
-    EXPECT_TRUE(form_.Label17->text().endsWith("2503.5390")) << form_.Label17->text().toStdString();
     EXPECT_EQ(form_.Slider1->value(), 0);
+    // The Stop path shows slot 0 with ":"; the seek's report to 0 shows it
+    // again, as every report does, without (the read-out showed slot 2,
+    // 2503.5392, before the end).
+    EXPECT_TRUE(RunUntil([&] { return form_.Label17->text() == "N2503.5390"; }, 8000))
+        << "the seek's report never reached the read-out: " << form_.Label17->text().toStdString();
 
     QTest::mouseClick(form_.Btn_stop, Qt::LeftButton);
     EXPECT_EQ(form_.PlayState, 1); // a Stop after the end leaves the player alone

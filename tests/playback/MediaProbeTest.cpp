@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vireo {
 namespace {
@@ -68,10 +73,13 @@ TEST(MediaProbe, UnreadableInputsHaveNoLengthAndReturnPromptly) {
         "http://127.0.0.1:9/12110936.ASF",
         "",
     };
+    // Promptly: without waiting for the (here long) reading timeout, even on
+    // a busy machine.
+    constexpr int kTimeoutMs = 30000;
     for (const std::string& input : inputs) {
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(MediaProbe::DurationSeconds(input), 0.0) << input;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << input;
+        EXPECT_EQ(MediaProbe::DurationSeconds(input, kTimeoutMs), 0.0) << input;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << input;
     }
 }
 
@@ -118,14 +126,43 @@ TEST(MediaProbe, OnlyAnAsfContainerIsRead) {
         const std::string path = Media().Write(c.name, c.content);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(MediaProbe::DurationSeconds(path), 0.0) << c.name;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << c.name;
+        // Bounded, with room for a busy machine.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.name;
     }
     // An ASF cut inside its header is still read as ASF, promptly, and holds
     // no picture worth a second.
     const std::string cut = Media().Write("12110948.ASF", bytes.substr(0, 1000));
     const auto start = std::chrono::steady_clock::now();
     EXPECT_LT(MediaProbe::DurationSeconds(cut), 0.5);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+// A local file may name other addresses inside (an HLS playlist, say); the
+// probe reads local files only and must not follow them.
+TEST(MediaProbe, AddressesNamedInsideAFileAreNotFollowed) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 8), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string url =
+        "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/segment.ts";
+
+    const std::string playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:4\n"
+                                 "#EXT-X-MEDIA-SEQUENCE:0\n#EXTINF:4.0,\n" +
+                                 url + "\n#EXT-X-ENDLIST\n";
+    for (const std::string& input :
+         {Media().Write("playlist.m3u8", playlist), Media().Write("12110937.ASF", playlist)}) {
+        EXPECT_EQ(MediaProbe::DurationSeconds(input, 5000), 0.0) << input;
+        // A connection, even one never accepted, would be waiting here now.
+        pollfd waiting{listener, POLLIN, 0};
+        EXPECT_EQ(::poll(&waiting, 1, 0), 0) << input << " made the probe connect to " << url;
+    }
+    ::close(listener);
 }
 
 // A recording cut short (power lost while writing) has the length of what is

@@ -33,6 +33,27 @@ const std::string& Recording() {
 using test::RunFor;
 using test::RunUntil;
 
+// A second engine playing the recording. Its reports prove that playing
+// time has passed, for checks that another player stayed quiet meanwhile;
+// a fixed wait would only hope so on a busy machine.
+class EngineClock {
+public:
+    EngineClock() : engine_(MpvSession::Options{"null", "null"}) {
+        engine_.SetPositionChangedHandler(
+            [this](double position, const std::string&) { at_ = position; });
+        engine_.SetFileName(Recording());
+        engine_.Play();
+    }
+    // Lets events run until this engine has played to `seconds`.
+    bool Reach(double seconds) {
+        return RunUntil([&] { return at_ >= seconds; }, 15000);
+    }
+
+private:
+    MpvSession engine_;
+    double at_ = 0;
+};
+
 class MpvSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -50,7 +71,7 @@ protected:
     bool PlaysFrom(double from) {
         positions.clear();
         player->Play();
-        return RunUntil([&] { return positions.size() >= 3; }, 3000) &&
+        return RunUntil([&] { return positions.size() >= 3; }, 8000) &&
                positions.front() >= from - 0.05;
     }
 
@@ -77,12 +98,16 @@ TEST_F(MpvSessionTest, PlayReportsRisingPositionsSeveralTimesASecond) {
 TEST_F(MpvSessionTest, PauseHoldsThePositionAndPlayResumesThere) {
     player->SetFileName(Recording());
     player->Play();
-    ASSERT_TRUE(RunUntil([&] { return !positions.empty() && positions.back() > 0.6; }, 3000));
+    ASSERT_TRUE(RunUntil([&] { return !positions.empty() && positions.back() > 0.6; }, 8000));
     player->Pause();
-    RunFor(300);
+    const double atPause = positions.back();
+    EngineClock clock;
+    ASSERT_TRUE(clock.Reach(0.6));
+    // Reports already on their way may still come, none from further on.
+    EXPECT_LT(positions.back(), atPause + 0.3) << "played on after Pause";
     const double held = positions.back();
     const std::size_t reports = positions.size();
-    RunFor(600);
+    ASSERT_TRUE(clock.Reach(1.2));
     EXPECT_EQ(positions.size(), reports) << "reports while paused";
     EXPECT_TRUE(PlaysFrom(held));
     EXPECT_LT(positions.front(), held + 0.5);
@@ -91,12 +116,15 @@ TEST_F(MpvSessionTest, PauseHoldsThePositionAndPlayResumesThere) {
 TEST_F(MpvSessionTest, SeekWhilePausedMovesThePositionAndReportsItLater) {
     player->SetFileName(Recording());
     RunFor(200);
-    player->Seek(2.0);
+    player->Seek(1.0);
     EXPECT_TRUE(positions.empty()) << "reported from inside Seek";
-    ASSERT_TRUE(RunUntil([&] { return !positions.empty(); }, 1000));
-    EXPECT_DOUBLE_EQ(positions.front(), 2.0);
-    RunFor(300);
-    EXPECT_EQ(positions.size(), 1u) << "a paused player reports once per seek";
+    ASSERT_TRUE(RunUntil([&] { return !positions.empty(); }, 8000));
+    EXPECT_DOUBLE_EQ(positions.front(), 1.0);
+    // A paused player reports once per seek: a second report of the first
+    // seek would come before the report of the next one.
+    player->Seek(2.0);
+    ASSERT_TRUE(RunUntil([&] { return positions.size() >= 2; }, 8000));
+    EXPECT_EQ(positions, (std::vector<double>{1.0, 2.0}));
     EXPECT_TRUE(PlaysFrom(2.0));
     EXPECT_LT(positions.front(), 2.5);
 }
@@ -104,10 +132,10 @@ TEST_F(MpvSessionTest, SeekWhilePausedMovesThePositionAndReportsItLater) {
 TEST_F(MpvSessionTest, SeekWhilePlayingReportsTheTargetAndGoesOnFromThere) {
     player->SetFileName(Recording());
     player->Play();
-    ASSERT_TRUE(RunUntil([&] { return !positions.empty() && positions.back() > 0.4; }, 3000));
+    ASSERT_TRUE(RunUntil([&] { return !positions.empty() && positions.back() > 0.4; }, 8000));
     positions.clear();
     player->Seek(2.0);
-    ASSERT_TRUE(RunUntil([&] { return positions.size() >= 3; }, 2000));
+    ASSERT_TRUE(RunUntil([&] { return positions.size() >= 3; }, 8000));
     EXPECT_DOUBLE_EQ(positions.front(), 2.0);
     for (const double position : positions)
         EXPECT_GE(position, 2.0) << "a report from before the seek";
@@ -118,11 +146,14 @@ TEST_F(MpvSessionTest, SeekWhilePlayingReportsTheTargetAndGoesOnFromThere) {
 TEST_F(MpvSessionTest, OpeningAnotherFileEndsTheReportsOfThePreviousOne) {
     player->SetFileName(Recording());
     player->Play();
-    ASSERT_TRUE(RunUntil([&] { return !positions.empty() && positions.back() > 0.5; }, 3000));
+    ASSERT_TRUE(RunUntil([&] { return !positions.empty() && positions.back() > 0.5; }, 8000));
     player->SetFileName(Recording());
     const std::size_t reports = positions.size();
-    RunFor(500);
-    EXPECT_EQ(positions.size(), reports);
+    // The new file plays from its start; a late report of the old one would
+    // come before the new file's first.
+    player->Play();
+    ASSERT_TRUE(RunUntil([&] { return positions.size() > reports; }, 8000));
+    EXPECT_LT(positions[reports], 0.3) << "a report of the file before";
     EXPECT_EQ(ends, 0);
 }
 
@@ -130,24 +161,29 @@ TEST_F(MpvSessionTest, TheEndIsSignalledNearTheEndAndPlayStartsOver) {
     player->SetFileName(Recording());
     player->Seek(kLength - 1);
     player->Play();
-    ASSERT_TRUE(RunUntil([&] { return ends > 0; }, 4000));
-    EXPECT_EQ(ends, 1);
+    ASSERT_TRUE(RunUntil([&] { return ends > 0; }, 10000));
     EXPECT_GT(positionAtEnd, kLength - 0.3);
-    RunFor(300);
-    EXPECT_EQ(ends, 1);
     EXPECT_TRUE(PlaysFrom(0));
     EXPECT_LT(positions.front(), 0.5);
+    // A second end signal of the first run would have come before the
+    // reports of the second.
+    EXPECT_EQ(ends, 1);
 }
 
 TEST_F(MpvSessionTest, StopRewindsWithoutAReport) {
     player->SetFileName(Recording());
     player->Play();
-    ASSERT_TRUE(RunUntil([&] { return !positions.empty() && positions.back() > 0.8; }, 3000));
+    ASSERT_TRUE(RunUntil([&] { return !positions.empty() && positions.back() > 0.8; }, 8000));
     player->Stop();
-    RunFor(300);
+    const std::size_t atStop = positions.size();
+    EngineClock clock;
+    ASSERT_TRUE(clock.Reach(0.6));
+    // Reports already on their way may still come; none of the rewind.
+    for (std::size_t i = atStop; i < positions.size(); ++i)
+        EXPECT_GT(positions[i], 0.7) << "a report after Stop";
     const std::size_t reports = positions.size();
-    RunFor(400);
-    EXPECT_EQ(positions.size(), reports);
+    ASSERT_TRUE(clock.Reach(1.2));
+    EXPECT_EQ(positions.size(), reports) << "reports while stopped";
     EXPECT_TRUE(PlaysFrom(0));
     EXPECT_LT(positions.front(), 0.5);
 }
@@ -175,7 +211,8 @@ TEST_F(MpvSessionTest, EmptyNameClosesTheFile) {
     EXPECT_FALSE(player->EngineHasFile());
     player->Play();
     player->Seek(1);
-    RunFor(300);
+    EngineClock clock;
+    ASSERT_TRUE(clock.Reach(0.6));
     EXPECT_TRUE(positions.empty());
 }
 

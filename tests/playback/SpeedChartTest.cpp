@@ -97,17 +97,22 @@ TEST(ChartSpeedScale, TwipsPerKmhRoundedHalfToEvenOrTheHeightWithoutSpeed) {
 
 TEST(SetSpeedAxis, LabelsAreMaxSpeedAndItsThirdsCut) {
     auto store = MakeDrive(60, 60);
-    const std::pair<int, SpeedAxisTexts> cases[] = {{100, {"100", "66", "33"}},
-                                                    {0, {"0", "0", "0"}},
-                                                    {1, {"1", "0", "0"}},
-                                                    {500, {"500", "333", "166"}}};
-    for (const auto& [maxSpeed, texts] : cases) {
+    struct AxisCase {
+        int maxSpeed;
+        SpeedAxisTexts texts;
+        int scale; // (1335 - 80) / maxSpeed, halves to even; the height without speed
+    };
+    const AxisCase cases[] = {{100, {"100", "66", "33"}, 13},
+                              {0, {"0", "0", "0"}, 1335},
+                              {1, {"1", "0", "0"}, 1255},
+                              {500, {"500", "333", "166"}, 3}};
+    for (const auto& [maxSpeed, texts, scale] : cases) {
         store->MaxSpeed = static_cast<std::int16_t>(maxSpeed);
         const SpeedAxisTexts axis = SetSpeedAxis(*store, kChart.Height);
         EXPECT_EQ(axis.Label3, texts.Label3);
         EXPECT_EQ(axis.Label2, texts.Label2);
         EXPECT_EQ(axis.Label5, texts.Label5);
-        EXPECT_EQ(store->SpeedScale, ChartSpeedScale(kChart.Height, maxSpeed));
+        EXPECT_EQ(store->SpeedScale, scale) << maxSpeed;
     }
 }
 
@@ -165,7 +170,9 @@ TEST(SpeedTrace, NoLengthDividesByZeroAndNoSlotPastTheLastIsRead) {
     longDrive->MaxSpeed = 119;
     SetSpeedAxis(*longDrive, kChart.Height);
     lines.clear();
-    EXPECT_NO_THROW(AppendSpeedTrace(*longDrive, kChart, ChartTraceForm::Playback, lines));
+    // A read past the last slot aborts in the sanitizer build (the standard
+    // library's index checks); here the trace must simply stop there.
+    AppendSpeedTrace(*longDrive, kChart, ChartTraceForm::Playback, lines);
     ASSERT_EQ(lines.size(), 3000u);
     EXPECT_FLOAT_EQ(lines.back().X2, static_cast<float>(3000 * (kChart.Width / 3600.0)));
 }
@@ -194,7 +201,7 @@ TEST(StopChart, PlausibilityPassThenTraceOverTheRecordsWithGridAmongThem) {
     EXPECT_EQ(axis.Label3, "500");
     EXPECT_EQ(axis.Label2, "333");
     EXPECT_EQ(axis.Label5, "166");
-    EXPECT_EQ(store->SpeedScale, ChartSpeedScale(kChart.Height, 500));
+    EXPECT_EQ(store->SpeedScale, 3); // 1255 / 500 = 2.51
     EXPECT_DOUBLE_EQ(store->SecWidth, kChart.Width / 100.0);
 
     // Two horizontals, 70 segments (slots 0..70), verticals at 30 and 60.
@@ -215,7 +222,7 @@ TEST(StopChart, PlausibilityPassThenTraceOverTheRecordsWithGridAmongThem) {
 TEST(StopChart, RecordsBeyondTheVideoOrTheStoreAndAnEmptyRecordingAreSafe) {
     auto many = MakeDrive(3600, 3001);
     std::vector<ChartLine> lines;
-    EXPECT_NO_THROW(AppendStopChart(*many, kChart, lines));
+    AppendStopChart(*many, kChart, lines); // a read past the last slot aborts (sanitizer build)
     EXPECT_EQ(lines.back().Colour, kTraceColour);
     EXPECT_LE(lines.back().X2, kChart.Width);
 

@@ -13,9 +13,10 @@ namespace vireo::test {
 
 class TestMedia {
 public:
-    TestMedia() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vireo-media-XXXXXX").string();
+    // The folder is made in `parent`, the temporary folder by default.
+    explicit TestMedia(
+        const std::filesystem::path& parent = std::filesystem::temp_directory_path()) {
+        std::string pattern = (parent / "vireo-media-XXXXXX").string();
         if (mkdtemp(pattern.data()) != nullptr)
             folder_ = pattern;
     }

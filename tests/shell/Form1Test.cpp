@@ -1,4 +1,5 @@
 #include "shell/Form1.h"
+#include "TestPreconditions.h"
 #include "shell/DriveList.h"
 #include "shell/FileList.h"
 #include "shell/FolderList.h"
@@ -144,69 +145,53 @@ TEST(Form1Test, FontsAndColoursAsDesigned) {
     EXPECT_EQ(fore(form.Label8), QColor(0, 255, 0));
 }
 
-QRect Pixels(const Form1& f, const TwipsRect& r) {
-    return QRect(f.PixelsX(r.Left), f.PixelsY(r.Top), f.PixelsX(r.Width), f.PixelsY(r.Height));
-}
-
+// At 96 dpi (15 twips per pixel, as under Xvfb) the designed rectangles in
+// twips, divided by 15 and rounded. The drive list is 19 pixels (285 twips)
+// tall, which moves everything below it up by 3 twips from the design's 288:
+// Label5's top is 9547 twips, 636 pixels.
 TEST(Form1Test, StartUpLaysTheWindowOutForTheScreen) {
     Form1 form;
     form.Form_Load();
     EXPECT_EQ(form.Label8->text(), "2.10a");
+    if (form.screen()->logicalDotsPerInchX() != 96 || form.screen()->logicalDotsPerInchY() != 96)
+        VIREO_SKIP_OUTSIDE_CI("the expected rectangles are for a 96 dpi screen (Xvfb's)");
+    EXPECT_EQ(form.TwipsPerPixelX(), 15.0f);
+    EXPECT_EQ(form.TwipsPerPixelY(), 15.0f);
 
-    const float tx = form.TwipsPerPixelX();
-    const float ty = form.TwipsPerPixelY();
-    EXPECT_EQ(tx, 1440.0f / static_cast<float>(form.screen()->logicalDotsPerInchX()));
-    ScreenLayout current = DesignLayout();
-    current.Drive1.Height = static_cast<float>(form.Drive1->height()) * ty;
-    const ScreenLayout want = ComputeScreenLayout(tx, ty, current);
-
-    EXPECT_EQ(form.size(), QSize(form.PixelsX(want.WindowWidth), form.PixelsY(want.WindowHeight)));
+    EXPECT_EQ(form.size(), QSize(1000, 687));
     EXPECT_EQ(form.minimumSize(), form.maximumSize()); // not resizable
-    const std::pair<QWidget*, TwipsRect> placed[] = {
-        {form.picture1, want.picture1},
-        {form.Drive1, want.Drive1},
-        {form.Dir1, want.Dir1},
-        {form.List1, want.List1},
-        {form.WebBrowser1, want.WebBrowser1},
-        {form.speeding, want.speeding},
-        {form.Slider1, want.Slider1},
-        {form.line1, want.line1},
-        {form.reducefrom, want.reducefrom},
-        {form.endfrom, want.endfrom},
-        {form.Btn_stop, want.Btn_stop},
-        {form.Label17, want.Label17},
-        {form.Label5, want.Label5},
-        {form.Label19, want.Label19},
-        {form.Label9[4], want.Label9[4]},
-        {form.Label8, want.Label8},
-        {form.File1, want.File1},
+    const std::pair<QWidget*, QRect> placed[] = {
+        {form.picture1, {8, 36, 640, 480}},       {form.Drive1, {654, 36, 320, 19}},
+        {form.Dir1, {654, 56, 320, 96}},          {form.List1, {654, 178, 313, 108}},
+        {form.WebBrowser1, {649, 286, 333, 300}}, {form.speeding, {22, 586, 969, 81}},
+        {form.Slider1, {22, 667, 969, 17}},       {form.line1, {22, 586, 1, 81}},
+        {form.reducefrom, {948, 8, 26, 26}},      {form.endfrom, {922, 8, 26, 26}},
+        {form.Btn_stop, {108, 517, 49, 49}},      {form.Label17, {241, 552, 113, 17}},
+        {form.Label5, {15, 636, 6, 13}},          {form.Label19, {904, 36, 73, 33}},
+        {form.Label9[4], {885, 152, 69, 25}},     {form.Label8, {40, 8, 28, 13}},
+        {form.File1, {384, 312, 145, 17}},
     };
     for (const auto& [widget, rect] : placed) {
         SCOPED_TRACE(widget->objectName().toStdString());
-        EXPECT_EQ(widget->geometry(), Pixels(form, rect));
+        EXPECT_EQ(widget->geometry(), rect);
     }
+    const int columns[5] = {24, 69, 69, 69, 69};
     for (int c = 0; c < 5; ++c)
-        EXPECT_EQ(form.List1->columnWidth(c), form.PixelsX(want.List1ColumnWidths[c]));
+        EXPECT_EQ(form.List1->columnWidth(c), columns[c]);
 
     // A second run changes nothing.
     EXPECT_EQ(form.Set_Screen(), 0);
-    EXPECT_EQ(form.Slider1->geometry(), Pixels(form, want.Slider1));
+    EXPECT_EQ(form.Slider1->geometry(), QRect(22, 667, 969, 17));
+    EXPECT_EQ(form.size(), QSize(1000, 687));
 
-    if (form.screen()->logicalDotsPerInchX() == 96 && form.screen()->logicalDotsPerInchY() == 96) {
-        EXPECT_EQ(form.size(), QSize(1000, 687));
-        EXPECT_EQ(form.picture1->geometry(), QRect(8, 36, 640, 480));
-        const int columns[5] = {24, 69, 69, 69, 69};
-        for (int c = 0; c < 5; ++c)
-            EXPECT_EQ(form.List1->columnWidth(c), columns[c]);
-        // The skin lines up: its blue header strip shows through the header
-        // label that has no back colour of its own, and the title band is
-        // behind the version text.
-        const QImage shot = form.grab().toImage();
-        const QColor strip = shot.pixelColor(form.Label9[3]->geometry().topLeft() + QPoint(2, 2));
-        EXPECT_GT(strip.blue(), strip.red() + 60);
-        const QColor band = shot.pixelColor(form.Label8->geometry().topLeft() + QPoint(0, 11));
-        EXPECT_LT(band.lightness(), 50);
-    }
+    // The skin lines up: its blue header strip shows through the header
+    // label that has no back colour of its own, and the title band is
+    // behind the version text.
+    const QImage shot = form.grab().toImage();
+    const QColor strip = shot.pixelColor(form.Label9[3]->geometry().topLeft() + QPoint(2, 2));
+    EXPECT_GT(strip.blue(), strip.red() + 60);
+    const QColor band = shot.pixelColor(form.Label8->geometry().topLeft() + QPoint(0, 11));
+    EXPECT_LT(band.lightness(), 50);
 }
 
 TEST(Form1Test, FileListShowsTheAsfNamesOfItsFolderWhateverTheirCase) {

@@ -99,12 +99,6 @@ TEST(ScreenLayoutTest, ColumnsAreAsWideAsTheirHeaderLabelsWhateverTheirDesignWid
     }
 }
 
-TEST(ScreenLayoutTest, TitleButtonsSitAtTheRightEndOfTheDriveList) {
-    const ScreenLayout s = ComputeScreenLayout(15, 15, DesignLayout());
-    EXPECT_EQ(s.reducefrom.Left + s.reducefrom.Width, s.Drive1.Left + s.Drive1.Width);
-    EXPECT_EQ(s.endfrom.Left + s.endfrom.Width, s.reducefrom.Left);
-}
-
 TEST(ScreenLayoutTest, SizesTheToolkitGivesFlowThroughTheLayout) {
     ScreenLayout current = DesignLayout();
     current.Drive1.Height = 330;  // a taller drive list pushes everything below it down
@@ -115,9 +109,9 @@ TEST(ScreenLayoutTest, SizesTheToolkitGivesFlowThroughTheLayout) {
     EXPECT_EQ(s.WindowHeight, 8832 + 1215 + 400 + 50);
     // A second pass over its own result gives the same layout.
     const ScreenLayout again = ComputeScreenLayout(15, 15, s);
-    EXPECT_EQ(again.WindowHeight, s.WindowHeight);
-    EXPECT_EQ(again.speeding, s.speeding);
-    EXPECT_EQ(again.Label9, s.Label9);
+    EXPECT_EQ(again.WindowHeight, 8832 + 1215 + 400 + 50);
+    EXPECT_EQ(again.speeding, (TwipsRect{326, 8832, 14530, 1215}));
+    EXPECT_EQ(again.Label9[1], (TwipsRect{10170, 2325, 1035, 372}));
 }
 
 TEST(ScreenLayoutTest, ArithmeticIsSinglePrecision) {

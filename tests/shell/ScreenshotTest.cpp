@@ -1,6 +1,7 @@
 // Shows the real window on the X display (Xvfb in the test run) and keeps a
 // picture of it in the build folder for a person to look at; nothing is
 // compared pixel by pixel.
+#include "TestPreconditions.h"
 #include "shell/Form1.h"
 
 #include "map/WebEngineSetup.h"
@@ -21,25 +22,28 @@ namespace {
 
 TEST(ScreenshotTest, WindowIsShownAndKept) {
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
-        GTEST_SKIP() << "needs an X display (the test script runs it under Xvfb)";
+        VIREO_SKIP_OUTSIDE_CI("needs an X display (the test script runs it under Xvfb)");
     Form1 form;
     form.Form_Load();
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, 5000));
-    QTest::qWait(300);
     QScreen* screen = form.screen();
     ASSERT_NE(screen, nullptr);
-    const QRect at = form.geometry();
-    const QPixmap shot = screen->grabWindow(0, at.x(), at.y(), at.width(), at.height());
+    // The skin is there once the title band is not the colour of the video
+    // area; the X server may show it a moment after the window is exposed.
+    QPixmap shot;
+    const auto skinShown = [&] {
+        const QRect at = form.geometry();
+        shot = screen->grabWindow(0, at.x(), at.y(), at.width(), at.height());
+        const QImage img = shot.toImage();
+        return !img.isNull() && img.pixelColor(300, 20) != img.pixelColor(300, 200);
+    };
+    EXPECT_TRUE(QTest::qWaitFor(skinShown, 10000)) << "the window never showed its skin";
     ASSERT_FALSE(shot.isNull());
     QDir().mkpath(QStringLiteral(VIREO_ARTEFACT_DIR));
     const QString file = QStringLiteral(VIREO_ARTEFACT_DIR "/vireo-window.png");
     ASSERT_TRUE(shot.save(file));
     std::printf("window picture: %s\n", qPrintable(file));
-
-    // The skin is there: the title band is not the colour of the video area.
-    const QImage img = shot.toImage();
-    EXPECT_NE(img.pixelColor(300, 20), img.pixelColor(300, 200));
 }
 
 } // namespace
@@ -47,7 +51,8 @@ TEST(ScreenshotTest, WindowIsShownAndKept) {
 
 int main(int argc, char** argv) {
     // Without a display (listing the tests at build time, say) the
-    // application still starts, offscreen, and the test skips itself.
+    // application still starts, offscreen, and the test skips itself (in CI
+    // it fails instead).
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The map view's engine as the program starts it.

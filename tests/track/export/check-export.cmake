@@ -1,6 +1,7 @@
 # Runs vireo-export once and checks its exit status, its standard output
-# against an expected file, and (for GPX/KML, when xmllint is installed) that
-# the output is well-formed XML. Called by CTest as
+# against an expected file, and (for GPX/KML) with xmllint that the output is
+# well-formed XML. Without xmllint that check is left out, except in CI
+# (CI=true), where it is a failure. Called by CTest as
 #   cmake -DTOOL=... -DARGS="a|b" -DSTATUS=0 [-DEXPECTED=file] [-DSTDERR_HAS=text]
 #         [-DXML=ON] -DOUT=file -P check-export.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -34,6 +35,9 @@ endif()
 
 if(XML)
   find_program(XMLLINT xmllint)
+  if(NOT XMLLINT AND "$ENV{CI}" STREQUAL "true")
+    message(FATAL_ERROR "xmllint not found (package libxml2-utils): cannot check the XML")
+  endif()
   if(XMLLINT)
     execute_process(COMMAND ${XMLLINT} --noout ${OUT} RESULT_VARIABLE lint ERROR_VARIABLE lintErr)
     if(NOT lint EQUAL 0)
