@@ -24,7 +24,7 @@ list_rows() {
   shot "$work/list.png"
   convert "$work/list.png" -crop "313x108+$((X + 654))+$((Y + 178))" +repage \
     -colorspace Gray -threshold 55% -scale '1x108!' -format '%[fx:0]' txt:- |
-    awk -F'[(,)]' 'NR > 1 { v = $4 + 0; if (v > 0 && !inrow) { n++; inrow = 1 } else if (v == 0) inrow = 0 }
+    awk -F'[(,:)]' 'NR > 1 { v = $4 + 0; if (v > 0 && !inrow) { n++; inrow = 1 } else if (v == 0) inrow = 0 }
                   END { print n + 0 }'
 }
 
@@ -42,7 +42,7 @@ type_cell() { # K OUT
   local top
   top=$(convert "$work/list.png" -crop "313x108+$((X + 654))+$((Y + 178))" +repage \
     -colorspace Gray -threshold 55% -scale '1x108!' txt:- |
-    awk -F'[(,)]' -v want="$1" 'NR > 1 { y = $3 + 0; v = $4 + 0
+    awk -F'[(,:)]' -v want="$1" 'NR > 1 { y = $2 + 0; v = $4 + 0
       if (v > 0 && !inrow) { if (n == want) { print y; exit } n++; inrow = 1 } else if (v == 0) inrow = 0 }')
   [ -n "$top" ] || return 1
   convert "$work/list.png" -crop "24x10+$((X + 654))+$((Y + 178 + top))" +repage \
