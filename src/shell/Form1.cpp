@@ -163,7 +163,12 @@ Form1::Form1(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint | Qt::Wi
     Connect_Playback();
 }
 
-Form1::~Form1() = default;
+Form1::~Form1() {
+    // The drive list loses the focus when it goes; its focus handlers must not
+    // run on a window that is already half taken apart.
+    delete Drive1->findChild<QObject*>(QStringLiteral("Drive1FocusWatcher"),
+                                       Qt::FindDirectChildrenOnly);
+}
 
 void Form1::Create_Controls() {
     picture1 = Create_VideoArea(this);

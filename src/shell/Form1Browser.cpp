@@ -169,8 +169,10 @@ void Form1::Connect_RecordingBrowser() {
     connect(Dir1, &FolderList::PathChanged, this, [this] { Dir1_Change(); });
     connect(File1, &FileList::PathChanged, this, [this] { File1_PathChange(); });
     connect(List1, &QTreeWidget::itemClicked, this, [this] { List1_Click(); });
-    Drive1->installEventFilter(new DriveFocusWatcher(
-        Drive1, [this] { Drive1_GotFocus(); }, [this] { Drive1_LostFocus(); }));
+    auto* watcher = new DriveFocusWatcher(
+        Drive1, [this] { Drive1_GotFocus(); }, [this] { Drive1_LostFocus(); });
+    watcher->setObjectName(QStringLiteral("Drive1FocusWatcher")); // ~Form1 removes it
+    Drive1->installEventFilter(watcher);
 }
 
 void Form1::Drive1_Change() {

@@ -45,8 +45,12 @@ for _ in $(seq 100); do
 done
 [ -n "$window" ] || fail "no window titled Vireo within 10 s"
 
-eval "$(xdotool getwindowgeometry --shell "$window")"
-[ "$WIDTH" -eq 1000 ] && [ "$HEIGHT" -eq 687 ] || fail "window is ${WIDTH}x${HEIGHT}, expected 1000x687"
+# The window may be mapped a moment before it has its final size.
+window_laid_out() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  [ "$WIDTH" -eq 1000 ] && [ "$HEIGHT" -eq 687 ]
+}
+wait_for 10 window_laid_out || fail "window is ${WIDTH}x${HEIGHT}, expected 1000x687"
 
 # The first map page comes about two seconds after the window.
 for _ in $(seq 100); do
@@ -76,7 +80,7 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ "$(grep -c 'new google.maps.LatLng(25' "$page" || true)" -gt 3 ] || fail "no route page after clicking the recording"
-loaded_marker=$(marker)
+loaded_marker=$(marker || true)
 
 # Play (the 49 x 49 button at 9, 517): the page follows the playback, the
 # marker at the current second, the route growing behind it.
