@@ -6,6 +6,7 @@
 #include "playback/TestMedia.h"
 #include "shell/CardText.h"
 #include "shell/FolderList.h"
+#include "shell/PictureButton.h"
 #include "shell/Form1.h"
 #include "track/NmeaChecksum.h"
 
@@ -119,7 +120,11 @@ TEST_F(HostileCardWindowTest, AFullListSaysHowManyRecordingsItLeftOut) {
     EXPECT_TRUE(form->ListNote->isVisible());
     EXPECT_TRUE(form->ListNote->text().contains("1999"));
     EXPECT_TRUE(form->rect().contains(form->ListNote->geometry()));
-    EXPECT_FALSE(form->ListNote->geometry().intersects(form->List1->geometry()));
+    for (const QWidget* control : {static_cast<QWidget*>(form->List1),
+                                   static_cast<QWidget*>(form->endfrom),
+                                   static_cast<QWidget*>(form->reducefrom)})
+        EXPECT_FALSE(form->ListNote->geometry().intersects(control->geometry()))
+            << control->objectName().toStdString();
     EXPECT_LE(form->ListNote->fontMetrics().horizontalAdvance(form->ListNote->text()),
               form->ListNote->width());
     form->Show_ListNote(0);

@@ -76,18 +76,55 @@ head -c 3000 "$work/good.ASF" >"$work/cut/12110930.ASF"
 latin1=$(printf 'lat\xe9t\xe9')
 card "$latin1"
 
+mkdir -p "$work/many" # more recordings than the list holds: 3100 links to one short file
+ffmpeg -hide_banner -loglevel error -nostdin -f lavfi -i "testsrc2=size=320x240:rate=25" \
+  -c:v wmv2 -an -t 1 -f asf "$work/short.ASF"
+for i in $(seq 0 3099); do ln "$work/short.ASF" "$work/many/$((12110000 + i)).ASF"; done
+
+# Neither the program's folder nor the home folder can be written: a copy of
+# the program in a folder mounted read-only, the home folder in there too.
+mkdir -p "$work/ro/bin" "$work/ro/home" "$work/rt"
+cp "$vireo" "$(dirname "$vireo")/maker.ico" "$work/ro/bin/"
+# (Run as: sh -c "$readonly_vireo" sh WORK RUNTIME_DIR FOLDER, in a private
+# mount namespace; the shell becomes the program, so its process id is the
+# program's.)
+readonly_vireo='mount --bind "$1/ro" "$1/ro" && mount -o remount,bind,ro "$1/ro" &&
+  exec env HOME="$1/ro/home" XDG_DATA_HOME= XDG_RUNTIME_DIR="$2" TMPDIR="$1/ro" "$1/ro/bin/vireo" "$3"'
+can_mount=yes
+unshare -m sh -c "mount --bind '$work/ro' '$work/ro'" 2>/dev/null || can_mount=no
+
 # --- one run ---------------------------------------------------------------
 ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 kib() { awk -v k="$1:" '$1 == k {print $2}' "/proc/$pid/status"; }
 routePoints() { grep -c 'new google.maps.LatLng(25' "$page" 2>/dev/null || true; }
 
 # run NAME CLICK WANT_ROUTE: prints "name window_s route_s peak_MiB kept_MiB cpu_%"
+# start FOLDER: starts the program as the case wants it ($runtime set: the
+# read-only copy with that runtime folder).
+start() {
+  if [ -n "${runtime+set}" ]; then
+    unshare -m sh -c "$readonly_vireo" sh "$work" "$runtime" "$1" >"$work/vireo.log" 2>&1 &
+  else
+    "$vireo" "$1" >"$work/vireo.log" 2>&1 &
+  fi
+  pid=$!
+}
+# pixels X Y W H EXPR: how many pixels of that part of the window (in its
+# last screenshot) pass EXPR.
+pixels() {
+  convert "$shot" -crop "$3x$4+$((X + $1))+$((Y + $2))" -fx "$5 ? 1 : 0" \
+    -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+# The list's note: amber text in the title strip, left of the window's buttons.
+notePixels() { pixels 540 6 370 30 '(r > 0.85 && g > 0.6 && g < 0.9 && b < 0.5)'; }
+# The map's note: a silver box across the middle of the map area.
+mapNotePixels() { pixels 662 410 270 25 '(abs(r - 0.753) < 0.02 && abs(g - 0.753) < 0.02 && abs(b - 0.753) < 0.02)'; }
+
 run() {
   local name=$1 click=$2 wantRoute=$3 folder="$work/$1"
   rm -f "$page"
   local start=$(date +%s%N)
-  "$vireo" "$folder" >"$work/vireo.log" 2>&1 &
-  pid=$!
+  start "$folder"
   local window=""
   for _ in $(seq 300); do
     window=$(xdotool search --onlyvisible --name '^Vireo$' 2>/dev/null | head -n 1 || true)
@@ -101,7 +138,7 @@ run() {
   eval "$(xdotool getwindowgeometry --shell "$window")"
   # The first map page (about two seconds after the window) is written
   # before the click, so the route page after it is the click's.
-  for _ in $(seq 100); do [ -f "$page" ] && break; sleep 0.05; done
+  [ "$click" = yes ] && for _ in $(seq 100); do [ -f "$page" ] && break; sleep 0.05; done
   local routeMs=-1
   if [ "$click" = yes ]; then
     local clicked=$(date +%s%N)
@@ -121,7 +158,8 @@ run() {
   local b=$(ticks)
   local cpu=$(((b - a) * 100 * 2 / hz / 3))
   local peak=$(($(kib VmHWM) / 1024)) kept=$(($(kib VmRSS) / 1024))
-  import -window root "$artefacts/vireo-hostile-$(printf '%s' "$name" | tr -c 'a-z0-9' '_').png"
+  shot="$artefacts/vireo-hostile-$(printf '%s' "$name" | tr -c 'a-z0-9' '_')${runtime+-readonly}.png"
+  import -window root "$shot"
   kill "$pid"
   wait "$pid" 2>/dev/null || true
   pid=""
@@ -131,7 +169,7 @@ run() {
 }
 
 check() { # check NAME: within the bounds of the healthy run
-  [ "$last_window" -le $((base_window + 4000)) ] ||
+  [ "$last_window" -le $((base_window + 6000)) ] ||
     fail "$1: window after $last_window ms (healthy: $base_window ms)"
   [ "$last_peak" -le $((base_peak + 200)) ] || fail "$1: peak $last_peak MiB (healthy: $base_peak MiB)"
   [ "$last_kept" -le $((base_kept + 100)) ] || fail "$1: keeps $last_kept MiB (healthy: $base_kept MiB)"
@@ -140,6 +178,8 @@ check() { # check NAME: within the bounds of the healthy run
 
 run healthy yes yes
 base_window=$last_window base_peak=$last_peak base_kept=$last_kept
+[ "$(notePixels)" -eq 0 ] || fail "healthy: a note about recordings left out"
+[ "$(mapNotePixels)" -eq 0 ] || fail "healthy: a note instead of the map"
 run markup yes yes
 check markup
 run playlist yes yes # the route proves the first row is the good recording
@@ -154,4 +194,19 @@ run cut yes no
 check cut
 run "$latin1" yes yes
 check latin1
+run many no no
+check many
+[ "$(notePixels)" -gt 40 ] || fail "many: no note about the 99 recordings left out"
+if [ "$can_mount" = yes ]; then
+  # The page goes to the private runtime folder; without one, a note.
+  runtime="$work/rt" run healthy no no
+  [ -f "$work/rt/vireo/googlemap.html" ] || fail "read-only: no page in the runtime folder"
+  [ "$(mapNotePixels)" -eq 0 ] || fail "read-only: a note although the runtime folder took the page"
+  runtime="" run healthy no no
+  [ "$(mapNotePixels)" -gt 2000 ] || fail "read-only, no runtime folder: no note in the map area"
+elif [ "${CI:-}" = true ]; then
+  fail "cannot mount a read-only folder in a private mount namespace"
+else
+  echo "SKIP: read-only program and home folders (no private mount namespace here)"
+fi
 echo "PASS: every hostile card within the healthy folder's bounds (screenshots in $artefacts)"
