@@ -2,6 +2,9 @@
 // taken from the first bytes, and checks what every load must leave
 // behind whatever the log holds.
 
+#include "map/MapPageText.h"
+#include "playback/ReadoutText.h"
+#include "track/LineSplitter.h"
 #include "track/LogReader.h"
 #include "track/MapTrack.h"
 #include "track/TrackStore.h"
@@ -56,6 +59,60 @@ bool IsWholeNumberText(const std::string& text) {
     });
 }
 
+// A read-out text as the labels receive it: one line, no longer than the
+// longest line the reader keeps plus the read-out's own words.
+bool IsReadoutText(const std::string& text) {
+    return text.size() <= 2 * vireo::LineSplitter::kMaxLineBytes + 16 &&
+           text.find_first_of("\r\n") == std::string::npos;
+}
+
+void CheckReadout(const vireo::TrackStore& store, int slot) {
+    for (const char* separator : {"", ":"}) {
+        const vireo::GpsReadoutTexts texts = vireo::MakeGpsReadout(store, slot, separator);
+        for (const std::string* text :
+             {&texts.Speed, &texts.Latitude, &texts.Longitude, &texts.Heading})
+            if (!IsReadoutText(*text))
+                Fail("read-out text", slot, text->substr(0, 200));
+        if (!vireo::IsSlot(slot) && (texts.Latitude != vireo::kNoLatitudeText ||
+                                     texts.Longitude != vireo::kNoLongitudeText ||
+                                     !texts.Speed.empty() || !texts.Heading.empty()))
+            Fail("a second past the slots shows a value", slot, texts.Latitude);
+    }
+}
+
+// Whatever the log holds reaches the map page only as coordinate texts: the
+// route is a list of "new google.maps.LatLng(lat,lon)," lines and the page
+// holds no more markup or quotes than its template.
+void CheckMapPage(const vireo::TrackStore& store, int slot) {
+    static const vireo::MapPageText text;
+    std::string_view route = store.MapTrack;
+    constexpr std::string_view kOpen = "new google.maps.LatLng(";
+    constexpr std::string_view kClose = "),\r\n";
+    while (!route.empty()) {
+        if (route.substr(0, kOpen.size()) != kOpen)
+            Fail("map route line", slot, std::string(route.substr(0, 200)));
+        // The last point has no separator after its ")".
+        std::size_t close = route.find(kClose);
+        std::size_t next = close + kClose.size();
+        if (close == std::string_view::npos && route.back() == ')')
+            close = route.size() - 1, next = route.size();
+        if (close == std::string_view::npos)
+            Fail("map route line end", slot, std::string(route.substr(0, 200)));
+        const std::string_view pair = route.substr(kOpen.size(), close - kOpen.size());
+        const std::size_t comma = pair.find(',');
+        if (comma == std::string_view::npos ||
+            !IsCoordinateText(std::string(pair.substr(0, comma))) ||
+            !IsCoordinateText(std::string(pair.substr(comma + 1))))
+            Fail("map route point", slot, std::string(pair.substr(0, 200)));
+        route.remove_prefix(next);
+    }
+    static const std::string empty = text.Page("", "0.000000", "0.000000");
+    const std::string page = text.Page(store.MapTrack, store.GpsLat[slot], store.GpsLon[slot]);
+    for (const char c : {'<', '>', '"', '\'', '\\', '`'})
+        if (std::count(page.begin(), page.end(), c) != std::count(empty.begin(), empty.end(), c))
+            Fail("map page markup", slot, std::string(1, c));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -100,6 +157,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto track = vireo::BuildMapTrack(*store, store->GpsCount - 1, store->MapTrack);
         if (track.HasPoint == store->MapTrack.empty())
             Fail("map track and its flag disagree", track.LastSlot, "");
+        CheckMapPage(*store, track.LastSlot);
+        for (int s : {0, last, last / 2, vireo::LastSlot + 1, int{recSeconds}})
+            if (s >= 0 && (s <= last || !vireo::IsSlot(s)))
+                CheckReadout(*store, s);
     } else if (!store->GpsLat[0].empty()) {
         Fail("slot 0 converted without a GPS record", 0, store->GpsLat[0]);
     }

@@ -465,7 +465,7 @@ void Form1::Show_ListNote(int unlisted) {
                           .arg(unlisted)
                           .arg(ListEntryCount));
     // In the title strip, left of the window's buttons.
-    const QRect buttons = reducefrom->geometry();
+    const QRect buttons = reducefrom->geometry().united(endfrom->geometry());
     ListNote->setGeometry(buttons.x() - 8 - 360, buttons.y(), 360, buttons.height());
     ListNote->raise();
     ListNote->show();

@@ -7,6 +7,7 @@
 #include "shell/CardText.h"
 #include "shell/FolderList.h"
 #include "shell/Form1.h"
+#include "shell/PictureButton.h"
 #include "track/NmeaChecksum.h"
 
 #include <QLabel>
@@ -87,7 +88,8 @@ TEST_F(HostileCardWindowTest, SideLogTextsShowLiterallyAndFitTheirLabels) {
 
         const QString latitude = QString::fromStdString(hemisphere + "2502.1234");
         const QString east = QString::fromStdString("E" + longitude);
-        for (const auto& [label, full] : {std::pair{form->Label17, latitude}, {form->Label16, east}}) {
+        for (const auto& [label, full] :
+             {std::pair{form->Label17, latitude}, {form->Label16, east}}) {
             SCOPED_TRACE(label->objectName().toStdString());
             EXPECT_EQ(label->textFormat(), Qt::PlainText);
             // Cut to the label with an ellipsis, the whole text as a plain
@@ -103,9 +105,11 @@ TEST_F(HostileCardWindowTest, SideLogTextsShowLiterallyAndFitTheirLabels) {
         EXPECT_EQ(form->Label10->text(), QStringLiteral("18")); // no unit before start-up
         EXPECT_EQ(form->Label10->toolTip(), "");
         // Every label of the window takes text as it is.
-        for (const QLabel* label : form->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
-            if (label != form->speeding)
+        for (const QLabel* label : form->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            if (label != form->speeding) {
                 EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+            }
+        }
     }
 }
 
@@ -119,7 +123,11 @@ TEST_F(HostileCardWindowTest, AFullListSaysHowManyRecordingsItLeftOut) {
     EXPECT_TRUE(form->ListNote->isVisible());
     EXPECT_TRUE(form->ListNote->text().contains("1999"));
     EXPECT_TRUE(form->rect().contains(form->ListNote->geometry()));
-    EXPECT_FALSE(form->ListNote->geometry().intersects(form->List1->geometry()));
+    for (const QWidget* control :
+         {static_cast<QWidget*>(form->List1), static_cast<QWidget*>(form->endfrom),
+          static_cast<QWidget*>(form->reducefrom)})
+        EXPECT_FALSE(form->ListNote->geometry().intersects(control->geometry()))
+            << control->objectName().toStdString();
     EXPECT_LE(form->ListNote->fontMetrics().horizontalAdvance(form->ListNote->text()),
               form->ListNote->width());
     form->Show_ListNote(0);

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <cstdlib>
 #include <functional>
 #include <linux/capability.h>
 #include <sstream>
@@ -169,11 +169,10 @@ TEST_F(PageFileTest, WhenNeitherFolderTakesThePageThePrivateRuntimeFolderDoes) {
     Put(root_ / "plain", "x");
     const fs::path runtime = root_ / "run" / "vireo";
     int asked = 0;
-    PageFile file((root_ / "plain" / "program").string(), (root_ / "plain" / "data").string(),
-                  [&] {
-                      ++asked;
-                      return runtime.string();
-                  });
+    PageFile file((root_ / "plain" / "program").string(), (root_ / "plain" / "data").string(), [&] {
+        ++asked;
+        return runtime.string();
+    });
     EXPECT_EQ(file.LastResortFolder(), "");
     EXPECT_EQ(file.Write("page\r\n"), (runtime / "googlemap.html").string());
     EXPECT_EQ(file.Write("page 2\r\n"), (runtime / "googlemap.html").string());

@@ -94,10 +94,10 @@ TEST(MediaProbe, OnlyAnAsfContainerIsRead) {
 
     // The same pictures in another container.
     const std::string avi = Media().PathOf("12110941.ASF");
-    ASSERT_EQ(std::system(("ffmpeg -nostdin -v error -y -i '" + real + "' -c copy -f avi '" + avi +
-                           "'")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(
+            ("ffmpeg -nostdin -v error -y -i '" + real + "' -c copy -f avi '" + avi + "'").c_str()),
+        0);
     std::string noise(64 * 1024, '\0');
     unsigned state = 12345;
     for (char& c : noise) {
