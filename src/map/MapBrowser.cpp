@@ -56,16 +56,31 @@ private:
 
 namespace {
 
+QString Resource(const QString& name) {
+    QFile file(QStringLiteral(":/vireo/map/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromUtf8(file.readAll());
+    // A source map is for a debugger; no page of ours asks for it.
+    const qsizetype map = text.lastIndexOf(QLatin1String("\n//# sourceMappingURL="));
+    if (map >= 0)
+        text.truncate(map + 1);
+    return text;
+}
+
+// The stand-in, with what it needs handed over in a global it removes at
+// once: the tile address and Leaflet's style as JSON strings, Leaflet itself
+// as a function it runs when the first map is made.
 QString OfflineMapScript(const QString& tileUrl) {
     InitMapResources();
-    QFile file(QStringLiteral(":/vireo/map/offline-maps.js"));
-    QString code;
-    if (file.open(QIODevice::ReadOnly))
-        code = QString::fromUtf8(file.readAll());
-    const QByteArray tile = QJsonDocument(QJsonArray{tileUrl}).toJson(QJsonDocument::Compact);
-    return QStringLiteral("window.__vireoMapConfig = {tileUrl: %1[0]};\n")
-               .arg(QString::fromUtf8(tile)) +
-           code;
+    const QByteArray texts =
+        QJsonDocument(QJsonArray{tileUrl, Resource(QStringLiteral("leaflet.css"))})
+            .toJson(QJsonDocument::Compact);
+    return QStringLiteral("window.__vireoMapConfig = (function (texts) {\n"
+                          "return {tileUrl: texts[0], css: texts[1], leaflet: function () {\n") +
+           Resource(QStringLiteral("leaflet.js")) +
+           QStringLiteral("\n}};\n})(%1);\n").arg(QString::fromUtf8(texts)) +
+           Resource(QStringLiteral("offline-maps.js"));
 }
 
 bool IsRemote(const QString& tileUrl) {
@@ -118,40 +133,120 @@ MapBrowser::MapBrowser(const QString& tileUrl, QWidget* parent) : QWebEngineView
     page->setBackgroundColor(kMapBackground);
     setPage(page);
 
-    connect(this, &QWebEngineView::loadStarted, this, [this] { busy_ = true; });
-    connect(this, &QWebEngineView::loadFinished, this, [this](bool) {
-        busy_ = false;
-        navigated_.clear();
+    connect(this, &QWebEngineView::loadStarted, this, [this] {
+        busy_ = true;
+        ++pageSerial_;
+        shown_.clear();
     });
+    connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) { LoadFinished(ok); });
 }
 
 MapBrowser::~MapBrowser() {
+    *alive_ = false;
     page_->Forget();
 }
+
+namespace {
+
+QUrl PageUrl(const std::string& path) {
+    return QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path)));
+}
+
+} // namespace
 
 // Busy from the request on: the engine reports the start of a load only a
 // moment later.
 void MapBrowser::Navigate2(const std::string& path) {
     busy_ = true;
-    navigated_ = QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(path)));
+    navigated_ = PageUrl(path);
+    blocker_->SetPage(navigated_.toLocalFile());
+    ++loads_;
     load(navigated_);
 }
 
-// The page writer navigates to every page it writes, and the callers
-// refresh right after that: while that load is still under way it already
-// brings the new page, and a reload would only cut it short and load the
-// page shown before it (or run the map twice).
+void MapBrowser::ShowPage(const std::string& path, const std::string& PrintData,
+                          const std::string& GxData, const std::string& Gydata) {
+    written_ = PageUrl(path);
+    route_ = PrintData;
+    lat_ = GxData;
+    lon_ = Gydata;
+    if (navigated_ == written_)
+        return; // the load under way gets these texts when it has finished
+    if (!navigated_.isEmpty() || shown_ != written_) {
+        Navigate2(path);
+        return;
+    }
+    SendUpdate();
+}
+
+// The texts go to the page as numbers (MapRouteUpdate reads them), never as
+// code: a coordinate that is no number cannot break or hang the map.
+void MapBrowser::SendUpdate() {
+    const std::string script = update_.Next(route_, lat_, lon_, resetView_);
+    resetView_ = false;
+    const std::size_t expected = update_.PointCount();
+    const int serial = pageSerial_;
+    ++inFlight_;
+    page()->runJavaScript(QString::fromLatin1(script.data(), static_cast<qsizetype>(script.size())),
+                          QWebEngineScript::MainWorld,
+                          [this, alive = alive_, serial, expected](const QVariant& result) {
+                              if (*alive)
+                                  UpdateDone(serial, expected, result);
+                          });
+}
+
+void MapBrowser::UpdateDone(int pageSerial, std::size_t expected, const QVariant& result) {
+    --inFlight_;
+    if (pageSerial != pageSerial_)
+        return; // sent to a page that has been replaced since
+    bool isNumber = false;
+    const int points = result.toInt(&isNumber);
+    if (!isNumber || points < 0) {
+        // No map on the page to update: load the page whole, once; a page
+        // whose map cannot be made is not loaded again every second.
+        update_.Forget();
+        if (!reloadedAfterFailure_ && !written_.isEmpty() && navigated_.isEmpty()) {
+            reloadedAfterFailure_ = true;
+            Navigate2(written_.toLocalFile().toStdString());
+        }
+        return;
+    }
+    reloadedAfterFailure_ = false;
+    if (static_cast<std::size_t>(points) != expected)
+        update_.Forget(); // the next update sends the whole route
+    ++updates_;
+    emit MapUpdated();
+}
+
+// A loaded page of ours gets the texts it was written from at once: its own
+// script may have stopped at a coordinate that is no number, and a page
+// rewritten while it loaded may have been read before the rewrite.
+void MapBrowser::LoadFinished(bool ok) {
+    busy_ = false;
+    navigated_.clear();
+    update_.Forget();
+    shown_ = ok ? url() : QUrl();
+    if (ok && !written_.isEmpty() && shown_ == written_)
+        SendUpdate();
+}
+
+// The callers refresh right after writing a page. A map kept up to date
+// already shows it, and a load still under way brings it; a reload would
+// only cut that short. Only a page of ours the map does not follow (loaded
+// by Navigate2 alone) is loaded again.
 void MapBrowser::Refresh2() {
     if (!navigated_.isEmpty())
         return;
     if (url().isEmpty())
         return; // nothing shown yet, nothing to reload (and no load would finish)
+    if (!shown_.isEmpty() && shown_ == written_)
+        return;
     busy_ = true;
     reload();
 }
 
 bool MapBrowser::Busy() const {
-    return busy_;
+    return busy_ || inFlight_ > 0;
 }
 
 void MapBrowser::NoteScriptMessage(int level, const QString& message, int line,

@@ -1,11 +1,20 @@
 #pragma once
 // WebBrowser1: the web view that shows the map page, with our offline map
-// script in place of the map service's.
+// script (over Leaflet) in place of the map service's.
+//
+// The first page is loaded from its file; after that every page written for
+// the same file updates the map that is showing (route, marker, centre)
+// from the texts it was written from, so the map neither reloads nor blinks,
+// and keeps the zoom the user chose.
 
 #include "map/MapBrowserPort.h"
+#include "map/MapRouteUpdate.h"
 
 #include <QStringList>
+#include <QUrl>
 #include <QWebEngineView>
+#include <memory>
+#include <string>
 
 class QWebEngineProfile;
 
@@ -28,29 +37,61 @@ public:
 
     // Loads the page file at path.
     void Navigate2(const std::string& path) override;
-    // Loads the current page again from its file (no white flash, unlike
-    // setting the page's HTML).
+    // Loads the current page again from its file, unless the map already
+    // shows what was last written to it (or a load under way will).
     void Refresh2() override;
-    // True from the start of a load until it has finished.
+    // True from the start of a load until it has finished, and while an
+    // update of the map is on its way.
     bool Busy() const override;
+    // The page just written: updates the map in place when it shows this
+    // page, loads it otherwise (the first page, another folder, an update
+    // that failed).
+    void ShowPage(const std::string& path, const std::string& PrintData,
+                  const std::string& GxData, const std::string& Gydata) override;
+
+    // The next page starts a new route (a recording was loaded): the map
+    // goes back to the page's zoom instead of the one the user chose.
+    void StartNewRoute() { resetView_ = true; }
 
     // Script errors the pages have logged since the view was made (the first 100).
     const QStringList& ScriptErrors() const { return scriptErrors_; }
     const MapRequestBlocker& RequestBlocker() const { return *blocker_; }
+    // Full page loads started, and in-place updates the map has taken.
+    int LoadCount() const { return loads_; }
+    int UpdateCount() const { return updates_; }
 
 signals:
     // Every console message of a page: level as QWebEnginePage's
     // JavaScriptConsoleMessageLevel.
     void ScriptMessage(int level, const QString& message, int line, const QString& source);
+    // The map has taken the texts of the page last written (after a load or
+    // an update in place).
+    void MapUpdated();
 
 private:
     void NoteScriptMessage(int level, const QString& message, int line, const QString& source);
+    void LoadFinished(bool ok);
+    void SendUpdate();
+    void UpdateDone(int pageSerial, std::size_t expected, const QVariant& result);
 
     MapWebPage* page_ = nullptr;
     MapRequestBlocker* blocker_ = nullptr;
     QStringList scriptErrors_;
     bool busy_ = false;
     QUrl navigated_; // the page of the last Navigate2, until it has loaded
+    QUrl shown_;     // the page loaded and kept up to date by updates
+
+    // The texts of the page last written through ShowPage, and its file.
+    QUrl written_;
+    std::string route_, lat_, lon_;
+    MapRouteUpdate update_;
+    bool resetView_ = false;
+    bool reloadedAfterFailure_ = false;
+    int pageSerial_ = 0; // counts page loads: answers for an older page are void
+    int inFlight_ = 0;   // updates sent, not yet answered
+    int loads_ = 0;
+    int updates_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace vireo

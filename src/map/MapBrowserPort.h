@@ -15,6 +15,13 @@ public:
     virtual void Refresh2() = 0;
     // True while a page is loading.
     virtual bool Busy() const = 0;
+    // Show the page just written at path from these texts (those it was
+    // written from). A view that shows this page already may bring its map
+    // up to date in place instead of loading the file again.
+    virtual void ShowPage(const std::string& path, const std::string& /*PrintData*/,
+                          const std::string& /*GxData*/, const std::string& /*Gydata*/) {
+        Navigate2(path);
+    }
 };
 
 } // namespace vireo

@@ -17,8 +17,9 @@ bool MapPageWriter::Print_googleMap(const std::string& PrintData, const std::str
     PagePath_ = *written;
     // The browser is directed only after the rename, so whenever it reads
     // the file it finds the new page, and a page that could not be written
-    // leaves the map as it was.
-    browser_.Navigate2(PagePath_);
+    // leaves the map as it was. A view showing this page already takes the
+    // same texts in place.
+    browser_.ShowPage(PagePath_, PrintData, GxData, Gydata);
     return true;
 }
 

@@ -16,7 +16,8 @@ public:
                   MapState& state);
 
     // Counts the write (PageWriteCount), writes the whole page atomically and,
-    // once it is on disk, directs the browser to it. False when no folder
+    // once it is on disk, directs the browser to it (or has the map showing
+    // it take the new texts). False when no folder
     // took the page: the browser keeps showing the page it has.
     bool Print_googleMap(const std::string& PrintData, const std::string& GxData,
                          const std::string& Gydata);

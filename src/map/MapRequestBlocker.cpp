@@ -1,5 +1,8 @@
 #include "map/MapRequestBlocker.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QMutexLocker>
 #include <QWebEngineUrlRequestInfo>
 
 namespace vireo {
@@ -28,11 +31,25 @@ MapRequestBlocker::MapRequestBlocker(const QString& tileUrl, QObject* parent)
                                    QUrl::RemoveUserInfo);
 }
 
+void MapRequestBlocker::SetPage(const QString& pagePath) {
+    const QString page = QDir::cleanPath(pagePath);
+    const QMutexLocker lock(&mutex_);
+    page_ = page;
+    marker_ = QDir::cleanPath(QFileInfo(page).path() + QStringLiteral("/maker.ico"));
+}
+
 bool MapRequestBlocker::Allows(const QUrl& url) const {
     const QString scheme = url.scheme();
-    if (scheme == QLatin1String("file") || scheme == QLatin1String("qrc") ||
-        scheme == QLatin1String("data") || scheme == QLatin1String("blob"))
+    if (scheme == QLatin1String("qrc") || scheme == QLatin1String("data") ||
+        scheme == QLatin1String("blob"))
         return true;
+    if (scheme == QLatin1String("file")) {
+        if (!url.host().isEmpty())
+            return false;
+        const QString path = QDir::cleanPath(url.toLocalFile());
+        const QMutexLocker lock(&mutex_);
+        return !page_.isEmpty() && (path == page_ || path == marker_);
+    }
     return !tileOrigin_.isEmpty() && scheme == tileOrigin_.scheme() && IsTileHost(url.host()) &&
            url.port(DefaultPort(scheme)) == tileOrigin_.port(DefaultPort(scheme));
 }

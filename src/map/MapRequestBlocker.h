@@ -1,8 +1,12 @@
 #pragma once
 // Keeps the map page's requests on this machine: the page asks for the map
-// service's script, which the offline map replaces. Only local schemes pass,
-// plus the raster tile server when one was configured when building.
+// service's script, which the offline map replaces. Only the page itself,
+// the marker picture beside it and what the program carries (qrc, data,
+// blob) pass, plus the raster tile server when one was configured when
+// building. No other file of the disk is read by a page.
 
+#include <QMutex>
+#include <QString>
 #include <QUrl>
 #include <QWebEngineUrlRequestInterceptor>
 #include <atomic>
@@ -18,7 +22,12 @@ public:
 
     void interceptRequest(QWebEngineUrlRequestInfo& info) override;
 
-    // file, qrc, data and blob, and the tile server's origin.
+    // The page file shown from now on (a full path): it and the maker.ico in
+    // its folder are the files a page may load.
+    void SetPage(const QString& pagePath);
+
+    // The page and its marker picture; qrc, data and blob; the tile
+    // server's origin.
     bool Allows(const QUrl& url) const;
 
     int BlockedCount() const { return blocked_.load(); }
@@ -27,6 +36,9 @@ private:
     bool IsTileHost(const QString& host) const;
 
     QUrl tileOrigin_;
+    mutable QMutex mutex_; // the engine may ask from another thread
+    QString page_;
+    QString marker_;
     std::atomic<int> blocked_{0};
 };
 

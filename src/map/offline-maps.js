@@ -1,6 +1,6 @@
 // Vireo's own small stand-in for the map service's JavaScript API: exactly the
 // calls our map page makes (LatLng, Map, Marker, Polyline, MapTypeId.ROADMAP,
-// event.addDomListener), drawn on a canvas in Web Mercator at the page's zoom.
+// event.addDomListener), drawn by Leaflet, which the program carries inside.
 //
 // The browser injects this before the page's own scripts run and refuses the
 // page's request for the service's script, so the map works with no network
@@ -8,6 +8,10 @@
 // real service. Nothing here throws on odd input or on calls in an unexpected
 // order, and nothing is fetched unless a tile address was configured when the
 // program was built.
+//
+// The program keeps a map that is showing up to date through
+// vireoMap.update(...) instead of loading the page again every second; the
+// user may pan and zoom the map meanwhile.
 (function () {
     'use strict';
 
@@ -18,15 +22,41 @@
         /* nothing to clean up */
     }
 
-    var TILE_SIZE = 256;
     var BACKGROUND = '#f2efe9';
     var GRID = '#e3dfd6';
-    var EARTH_RADIUS = 6378137; // metres, as Web Mercator uses it
-    var MAX_LAT = 85.05112878;
+    var MIN_ZOOM = 0, MAX_ZOOM = 19;
 
-    function finite(value, fallback) {
-        var n = Number(value);
-        return isFinite(n) ? n : fallback;
+    // Leaflet is evaluated when the first map is made: it looks at the
+    // document, which does not exist yet when this runs.
+    var L = null;
+
+    function leaflet() {
+        if (L)
+            return L;
+        if (typeof config.leaflet !== 'function')
+            return null;
+        var before = window.L;
+        config.leaflet();
+        L = window.L || null;
+        if (L && typeof L.noConflict === 'function')
+            L.noConflict(); // the page's own names stay its own
+        window.L = before;
+        if (L && document.head) {
+            var style = document.createElement('style');
+            style.textContent = (typeof config.css === 'string' ? config.css : '') +
+                '.leaflet-container{background:' + BACKGROUND + ';font:10px sans-serif}' +
+                '.leaflet-control-scale-line{font-size:10px}';
+            document.head.appendChild(style);
+        }
+        return L;
+    }
+
+    // A real place on the map: both numbers finite, latitude within the
+    // poles, longitude within one turn of the globe. Points that are not are
+    // left out of lines and hide a marker; they never reach Leaflet.
+    function isPlace(lat, lng) {
+        return typeof lat === 'number' && typeof lng === 'number' && isFinite(lat) &&
+            isFinite(lng) && Math.abs(lat) <= 90 && Math.abs(lng) <= 180;
     }
 
     // ---- LatLng ---------------------------------------------------------
@@ -38,8 +68,8 @@
             lng = typeof lat.lng === 'function' ? lat.lng() : lat.lng;
             lat = typeof lat.lat === 'function' ? lat.lat() : lat.lat;
         }
-        this.lat_ = Math.max(-90, Math.min(90, finite(lat, 0)));
-        this.lng_ = finite(lng, 0);
+        this.lat_ = Number(lat);
+        this.lng_ = Number(lng);
     }
     LatLng.prototype.lat = function () {
         return this.lat_;
@@ -66,52 +96,59 @@
         return null;
     }
 
-    // World pixel coordinates at a zoom level: 256 px for the whole world at zoom 0.
-    function project(latLng, zoom) {
-        var scale = TILE_SIZE * Math.pow(2, zoom);
-        var lat = Math.max(-MAX_LAT, Math.min(MAX_LAT, latLng.lat_));
-        var sin = Math.sin(lat * Math.PI / 180);
-        return {
-            x: scale * (0.5 + latLng.lng_ / 360),
-            y: scale * (0.5 - Math.log((1 + sin) / (1 - sin)) / (4 * Math.PI))
-        };
+    // A LatLng that is a real place, or null.
+    function toPlace(value) {
+        var p = toLatLng(value);
+        return p && isPlace(p.lat_, p.lng_) ? p : null;
     }
 
     // Points along the great circle from a to b, so that long geodesic
     // segments bend as they do on the real map (one point per second of
-    // driving never needs it, but the page asks for geodesic lines).
-    function greatCircle(a, b) {
+    // driving never needs it, but the page asks for geodesic lines). The
+    // longitudes run on from a's, so a line over the 180th meridian takes
+    // the short way.
+    function greatCircle(a, b, out) {
         var rad = Math.PI / 180;
-        var lat1 = a.lat_ * rad, lng1 = a.lng_ * rad, lat2 = b.lat_ * rad, lng2 = b.lng_ * rad;
+        var lat1 = a[0] * rad, lng1 = a[1] * rad, lat2 = b.lat_ * rad, lng2 = b.lng_ * rad;
         var h = Math.pow(Math.sin((lat2 - lat1) / 2), 2) +
             Math.cos(lat1) * Math.cos(lat2) * Math.pow(Math.sin((lng2 - lng1) / 2), 2);
         var d = 2 * Math.asin(Math.min(1, Math.sqrt(h)));
         var steps = Math.min(256, Math.ceil(d / 0.005)); // about 30 km per step
-        if (!(steps > 1))
-            return [b];
-        var out = [];
+        var last = a[1];
+        function push(lat, lng) {
+            while (lng - last > 180)
+                lng -= 360;
+            while (last - lng > 180)
+                lng += 360;
+            last = lng;
+            out.push([lat, lng]);
+        }
+        if (!(steps > 1)) {
+            push(b.lat_, b.lng_);
+            return;
+        }
         for (var i = 1; i <= steps; ++i) {
             var f = i / steps;
             var p = Math.sin((1 - f) * d) / Math.sin(d), q = Math.sin(f * d) / Math.sin(d);
             var x = p * Math.cos(lat1) * Math.cos(lng1) + q * Math.cos(lat2) * Math.cos(lng2);
             var y = p * Math.cos(lat1) * Math.sin(lng1) + q * Math.cos(lat2) * Math.sin(lng2);
             var z = p * Math.sin(lat1) + q * Math.sin(lat2);
-            out.push(new LatLng(Math.atan2(z, Math.sqrt(x * x + y * y)) / rad,
-                                Math.atan2(y, x) / rad));
+            push(Math.atan2(z, Math.sqrt(x * x + y * y)) / rad, Math.atan2(y, x) / rad);
         }
-        return out;
     }
 
     // ---- overlays (markers and polylines) ----------------------------------
 
     function setOverlayMap(overlay, map) {
+        map = map instanceof Map ? map : null;
         if (overlay.map_ === map)
             return;
         if (overlay.map_)
             overlay.map_.remove_(overlay);
-        overlay.map_ = map instanceof Map ? map : null;
-        if (overlay.map_)
-            overlay.map_.add_(overlay);
+        overlay.map_ = map;
+        if (map)
+            map.add_(overlay);
+        overlay.sync_();
     }
 
     function Marker(options) {
@@ -119,10 +156,10 @@
             return new Marker(options);
         options = options || {};
         this.map_ = null;
+        this.layer_ = null;
         this.position_ = toLatLng(options.position);
         this.icon_ = options.icon;
         this.visible_ = options.visible !== false;
-        this.img_ = null;
         this.setMap(options.map);
     }
     Marker.prototype.setMap = function (map) {
@@ -133,28 +170,41 @@
     };
     Marker.prototype.setPosition = function (position) {
         this.position_ = toLatLng(position);
-        if (this.map_)
-            this.map_.schedule_();
+        this.sync_();
     };
     Marker.prototype.getPosition = function () {
         return this.position_;
     };
     Marker.prototype.setIcon = function (icon) {
         this.icon_ = icon;
-        if (this.img_) {
-            this.img_.remove();
-            this.img_ = null;
-        }
-        if (this.map_)
-            this.map_.schedule_();
+        if (this.layer_)
+            this.layer_.setIcon(markerIcon(icon));
     };
     Marker.prototype.getIcon = function () {
         return this.icon_;
     };
     Marker.prototype.setVisible = function (visible) {
         this.visible_ = !!visible;
-        if (this.map_)
-            this.map_.schedule_();
+        this.sync_();
+    };
+    // Brings the Leaflet marker in line: shown on a map at a real place,
+    // otherwise off the map. The same picture stays while it moves.
+    Marker.prototype.sync_ = function () {
+        var lmap = this.map_ && this.map_.leaflet_;
+        var place = toPlace(this.position_);
+        if (!lmap || !place || !this.visible_) {
+            if (this.layer_)
+                this.layer_.remove();
+            return;
+        }
+        var at = [place.lat_, place.lng_];
+        if (!this.layer_)
+            this.layer_ = L.marker(at, {icon: markerIcon(this.icon_), interactive: false,
+                                        keyboard: false});
+        else
+            this.layer_.setLatLng(at);
+        if (!lmap.hasLayer(this.layer_))
+            this.layer_.addTo(lmap);
     };
 
     // A simple pin for a marker without a picture, or whose picture is missing.
@@ -171,30 +221,71 @@
         return DEFAULT_PIN;
     }
 
+    // The marker's picture sits with the middle of its bottom edge on its
+    // point, like the service's markers, at whatever size the picture has:
+    // it is placed once it has loaded and shown only then.
+    function placeOnPoint(img) {
+        if (!img.complete || !img.naturalWidth)
+            return false;
+        img.style.marginLeft = -Math.round(img.naturalWidth / 2) + 'px';
+        img.style.marginTop = -img.naturalHeight + 'px';
+        img.style.visibility = '';
+        return true;
+    }
+
+    function markerIcon(icon) {
+        var PictureIcon = L.Icon.extend({
+            createIcon: function (oldIcon) {
+                var img = L.Icon.prototype.createIcon.call(this, oldIcon);
+                if (!placeOnPoint(img)) {
+                    img.style.visibility = 'hidden';
+                    img.addEventListener('load', function () {
+                        placeOnPoint(img);
+                    });
+                    img.addEventListener('error', function () {
+                        if (img.src !== DEFAULT_PIN)
+                            img.src = DEFAULT_PIN; // a missing picture still shows where we are
+                    });
+                }
+                return img;
+            }
+        });
+        return new PictureIcon({iconUrl: iconUrl(icon), className: 'vireo-marker'});
+    }
+
     function Polyline(options) {
         if (!(this instanceof Polyline))
             return new Polyline(options);
         options = options || {};
         this.map_ = null;
+        this.layer_ = null;
+        this.path_ = [];
+        this.drawn_ = [];
         this.setOptions(options);
         this.setMap(options.map);
     }
     Polyline.prototype.setOptions = function (options) {
         options = options || {};
-        if ('path' in options)
-            this.path_ = toPath(options.path);
-        else if (!this.path_)
-            this.path_ = [];
-        this.geodesic_ = 'geodesic' in options ? !!options.geodesic : !!this.geodesic_;
+        var geodesic = 'geodesic' in options ? !!options.geodesic : !!this.geodesic_;
+        var path = 'path' in options ? options.path :
+            geodesic !== !!this.geodesic_ ? this.path_.slice() : null;
+        this.geodesic_ = geodesic;
+        if (path)
+            this.setPathOnly_(path);
         if ('strokeColor' in options || this.color_ === undefined)
             this.color_ = typeof options.strokeColor === 'string' ? options.strokeColor : '#000000';
         if ('strokeOpacity' in options || this.opacity_ === undefined)
-            this.opacity_ = Math.max(0, Math.min(1, finite(options.strokeOpacity, 1)));
+            this.opacity_ = clampedNumber(options.strokeOpacity, 0, 1, 1);
         if ('strokeWeight' in options || this.weight_ === undefined)
-            this.weight_ = Math.max(0, finite(options.strokeWeight, 3));
+            this.weight_ = clampedNumber(options.strokeWeight, 0, 64, 3);
         this.visible_ = options.visible !== false;
-        if (this.map_)
-            this.map_.schedule_();
+        if (this.layer_)
+            this.layer_.setStyle(this.style_());
+        this.sync_(true);
+    };
+    Polyline.prototype.style_ = function () {
+        return {color: this.color_, opacity: this.opacity_, weight: this.weight_,
+                interactive: false, lineJoin: 'round', lineCap: 'round'};
     };
     Polyline.prototype.setMap = function (map) {
         setOverlayMap(this, map);
@@ -203,81 +294,194 @@
         return this.map_;
     };
     Polyline.prototype.setPath = function (path) {
-        this.path_ = toPath(path);
-        if (this.map_)
-            this.map_.schedule_();
+        this.setPathOnly_(path);
+        this.sync_(true);
     };
     Polyline.prototype.getPath = function () {
         return this.path_.slice();
     };
     Polyline.prototype.setVisible = function (visible) {
         this.visible_ = !!visible;
-        if (this.map_)
-            this.map_.schedule_();
+        this.sync_(false);
     };
-
-    function toPath(path) {
-        var out = [];
+    // Only real places go on the line; the rest of it is drawn.
+    // Only real places go on the line; the rest of it is drawn.
+    Polyline.prototype.setPathOnly_ = function (path) {
+        this.path_ = [];
+        this.drawn_ = [];
+        this.append_(path);
+    };
+    // Takes the real places of path onto the line; returns what is to be
+    // drawn for them.
+    Polyline.prototype.append_ = function (path) {
+        var added = [];
         if (path && typeof path.length === 'number') {
             for (var i = 0; i < path.length; ++i) {
-                var p = toLatLng(path[i]);
-                if (p)
-                    out.push(p);
+                var p = toPlace(path[i]);
+                if (!p)
+                    continue;
+                this.path_.push(p);
+                var prev = this.drawn_.length ? this.drawn_[this.drawn_.length - 1] : null;
+                var from = added.length;
+                if (!prev)
+                    added.push([p.lat_, p.lng_]);
+                else if (this.geodesic_)
+                    greatCircle(prev, p, added);
+                else
+                    added.push([p.lat_, prev[1] + ((p.lng_ - prev[1] + 540) % 360) - 180]);
+                for (var j = from; j < added.length; ++j)
+                    this.drawn_.push(added[j]);
             }
         }
-        return out;
+        return added;
+    };
+    // Appends points to the line already drawn (the route of a drive only
+    // grows while it plays, by a point a second).
+    Polyline.prototype.extend_ = function (path) {
+        var added = this.append_(path);
+        if (!added.length)
+            return;
+        var lmap = this.map_ && this.map_.leaflet_;
+        if (this.layer_ && lmap && lmap.hasLayer(this.layer_) && added.length <= 8) {
+            for (var i = 0; i < added.length; ++i)
+                this.layer_.addLatLng(added[i]);
+        } else {
+            this.sync_(true);
+        }
+    };
+    Polyline.prototype.sync_ = function (pathChanged) {
+        var lmap = this.map_ && this.map_.leaflet_;
+        if (!lmap || !this.visible_) {
+            if (this.layer_)
+                this.layer_.remove();
+            return;
+        }
+        if (!this.layer_)
+            this.layer_ = L.polyline(this.drawn_, this.style_());
+        else if (pathChanged)
+            this.layer_.setLatLngs(this.drawn_);
+        if (!lmap.hasLayer(this.layer_))
+            this.layer_.addTo(lmap);
+    };
+
+    function clampedNumber(value, min, max, fallback) {
+        var n = Number(value);
+        return isFinite(n) ? Math.max(min, Math.min(max, n)) : fallback;
     }
 
     // ---- the map ----------------------------------------------------------
+
+    // Faint tile boundaries on the light ground, so that a moving map shows
+    // that it moves.
+    function gridLayer() {
+        var Grid = L.GridLayer.extend({
+            createTile: function (coords) {
+                var size = this.getTileSize();
+                var tile = document.createElement('canvas');
+                tile.width = size.x;
+                tile.height = size.y;
+                var ctx = tile.getContext('2d');
+                if (ctx) {
+                    ctx.strokeStyle = GRID;
+                    ctx.lineWidth = 1;
+                    ctx.beginPath();
+                    ctx.moveTo(0.5, 0);
+                    ctx.lineTo(0.5, size.y);
+                    ctx.moveTo(0, 0.5);
+                    ctx.lineTo(size.x, 0.5);
+                    ctx.stroke();
+                }
+                return tile;
+            }
+        });
+        return new Grid({minZoom: MIN_ZOOM, maxZoom: MAX_ZOOM, keepBuffer: 1});
+    }
+
+    function groundLayer() {
+        var template = typeof config.tileUrl === 'string' ? config.tileUrl : '';
+        if (template === '')
+            return gridLayer();
+        return L.tileLayer(template, {minZoom: MIN_ZOOM, maxZoom: MAX_ZOOM, subdomains: 'abc',
+                                      keepBuffer: 1});
+    }
+
+    // The map the program keeps up to date: the first one made on the page's
+    // map-canvas.
+    var mainMap = null;
 
     function Map(div, options) {
         if (!(this instanceof Map))
             return new Map(div, options);
         options = options || {};
         this.div_ = div && div.nodeType === 1 ? div : null;
-        this.zoom_ = Math.max(0, Math.min(22, Math.round(finite(options.zoom, 0))));
-        this.center_ = toLatLng(options.center) || new LatLng(0, 0);
+        this.zoom_ = Math.round(clampedNumber(options.zoom, MIN_ZOOM, MAX_ZOOM, MIN_ZOOM));
+        this.pageZoom_ = this.zoom_;
+        this.center_ = toPlace(options.center) || new LatLng(0, 0);
         this.mapTypeId_ = options.mapTypeId || MapTypeId.ROADMAP;
         this.overlays_ = [];
-        this.pending_ = false;
-        this.tiles_ = {};
-        if (!this.div_)
+        this.leaflet_ = null;
+        this.holding_ = false;
+        if (!this.div_ || !leaflet())
             return; // nothing to draw into; the calls still work
-        var d = document;
-        this.div_.style.position = this.div_.style.position || 'relative';
-        this.div_.style.overflow = 'hidden';
-        this.div_.style.backgroundColor = BACKGROUND;
-        this.tileLayer_ = d.createElement('div');
-        this.canvas_ = d.createElement('canvas');
-        this.markerLayer_ = d.createElement('div');
-        [this.tileLayer_, this.canvas_, this.markerLayer_].forEach(function (layer) {
-            layer.style.position = 'absolute';
-            layer.style.left = '0px';
-            layer.style.top = '0px';
-        }, this);
-        this.canvas_.style.pointerEvents = 'none';
-        this.div_.appendChild(this.tileLayer_);
-        this.div_.appendChild(this.canvas_);
-        this.div_.appendChild(this.markerLayer_);
-        var self = this;
-        window.addEventListener('resize', function () {
-            self.schedule_();
-        });
-        this.schedule_();
-    }
-    Map.prototype.setCenter = function (center) {
-        var c = toLatLng(center);
-        if (c) {
-            this.center_ = c;
-            this.schedule_();
+        if (this.div_.vireoMap_) // a map made again on the same element takes over
+            this.div_.vireoMap_.detach_();
+        this.div_.vireoMap_ = this;
+        try {
+            this.leaflet_ = L.map(this.div_, {
+                center: [this.center_.lat_, this.center_.lng_],
+                zoom: this.zoom_,
+                minZoom: MIN_ZOOM,
+                maxZoom: MAX_ZOOM,
+                attributionControl: false,
+                fadeAnimation: false
+            });
+        } catch (e) {
+            this.leaflet_ = null;
+            return;
         }
+        groundLayer().addTo(this.leaflet_);
+        L.control.scale({imperial: false, position: 'bottomleft'}).addTo(this.leaflet_);
+        var self = this;
+        // While the user holds the map, the map does not jump to the marker.
+        this.leaflet_.on('mousedown', function () {
+            self.holding_ = true;
+        });
+        window.addEventListener('mouseup', function () {
+            self.holding_ = false;
+        });
+        this.leaflet_.on('moveend zoomend', function () {
+            var c = self.leaflet_.getCenter();
+            self.center_ = new LatLng(c.lat, c.lng);
+            self.zoom_ = self.leaflet_.getZoom();
+        });
+        if (!mainMap)
+            mainMap = this;
+    }
+    Map.prototype.detach_ = function () {
+        this.overlays_.slice().forEach(function (o) {
+            o.setMap(null);
+        });
+        if (this.leaflet_)
+            this.leaflet_.remove();
+        this.leaflet_ = null;
+        if (mainMap === this)
+            mainMap = null;
+    };
+    Map.prototype.setCenter = function (center) {
+        var c = toPlace(center);
+        if (!c)
+            return;
+        this.center_ = c;
+        if (this.leaflet_)
+            this.leaflet_.setView([c.lat_, c.lng_], this.leaflet_.getZoom(), {animate: false});
     };
     Map.prototype.getCenter = function () {
         return this.center_;
     };
     Map.prototype.setZoom = function (zoom) {
-        this.zoom_ = Math.max(0, Math.min(22, Math.round(finite(zoom, this.zoom_))));
-        this.schedule_();
+        this.zoom_ = Math.round(clampedNumber(zoom, MIN_ZOOM, MAX_ZOOM, this.zoom_));
+        if (this.leaflet_)
+            this.leaflet_.setZoom(this.zoom_, {animate: false});
     };
     Map.prototype.getZoom = function () {
         return this.zoom_;
@@ -294,241 +498,81 @@
     Map.prototype.add_ = function (overlay) {
         if (this.overlays_.indexOf(overlay) < 0)
             this.overlays_.push(overlay);
-        this.schedule_();
     };
     Map.prototype.remove_ = function (overlay) {
         var i = this.overlays_.indexOf(overlay);
         if (i >= 0)
             this.overlays_.splice(i, 1);
-        if (overlay.img_) {
-            overlay.img_.remove();
-            overlay.img_ = null;
-        }
-        this.schedule_();
+        if (overlay.layer_)
+            overlay.layer_.remove();
+    };
+    Map.prototype.first_ = function (Kind) {
+        for (var i = 0; i < this.overlays_.length; ++i)
+            if (this.overlays_[i] instanceof Kind)
+                return this.overlays_[i];
+        return null;
     };
 
-    // All changes of one script run are drawn together, right after it.
-    Map.prototype.schedule_ = function () {
-        if (this.pending_ || !this.div_)
-            return;
-        this.pending_ = true;
-        var self = this;
-        Promise.resolve().then(function () {
-            self.pending_ = false;
-            try {
-                self.draw_();
-            } catch (e) {
-                // A drawing problem must not break the page, but it is
-                // reported, where the view (and its tests) keep errors.
-                console.error('map drawing failed: ' + ((e && e.stack) || e));
-            }
-        });
-    };
+    // ---- the program's updates --------------------------------------------
 
-    Map.prototype.size_ = function () {
-        return {
-            w: this.div_.clientWidth || 300,
-            h: this.div_.clientHeight || 280
-        };
-    };
+    // The map as the page would have made it, for a page whose script did
+    // not run to the end (a coordinate text that is no number breaks it).
+    function pageMap() {
+        if (mainMap && mainMap.leaflet_)
+            return mainMap;
+        var div = document.getElementById('map-canvas');
+        if (!div)
+            return null;
+        var map = new Map(div, {zoom: 17, center: new LatLng(0, 0)});
+        return map.leaflet_ ? map : null;
+    }
 
-    Map.prototype.draw_ = function () {
-        var size = this.size_();
-        var ratio = window.devicePixelRatio || 1;
-        var canvas = this.canvas_;
-        canvas.width = Math.round(size.w * ratio);
-        canvas.height = Math.round(size.h * ratio);
-        canvas.style.width = size.w + 'px';
-        canvas.style.height = size.h + 'px';
-        var ctx = canvas.getContext('2d');
-        if (!ctx)
-            return;
-        ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
+    function pairs(list) {
+        var out = [];
+        if (list && typeof list.length === 'number')
+            for (var i = 0; i + 1 < list.length; i += 2)
+                out.push(new LatLng(list[i], list[i + 1]));
+        return out;
+    }
 
-        var centre = project(this.center_, this.zoom_);
-        var origin = {x: centre.x - size.w / 2, y: centre.y - size.h / 2};
-        var tiled = this.drawTiles_(origin, size);
-        if (!tiled) {
-            ctx.fillStyle = BACKGROUND;
-            ctx.fillRect(0, 0, size.w, size.h);
-            this.drawGrid_(ctx, origin, size);
-        }
-        var self = this;
-        this.overlays_.forEach(function (o) {
-            if (o instanceof Polyline && o.visible_)
-                self.drawPolyline_(ctx, o, origin);
-        });
-        this.overlays_.forEach(function (o) {
-            if (o instanceof Marker)
-                self.placeMarker_(o, origin);
-        });
-        this.drawScale_(ctx, size);
-    };
-
-    // Faint tile boundaries, so that a moving map shows that it moves.
-    Map.prototype.drawGrid_ = function (ctx, origin, size) {
-        ctx.strokeStyle = GRID;
-        ctx.lineWidth = 1;
-        ctx.beginPath();
-        var x0 = Math.ceil(origin.x / TILE_SIZE) * TILE_SIZE - origin.x;
-        var y0 = Math.ceil(origin.y / TILE_SIZE) * TILE_SIZE - origin.y;
-        for (var x = x0; x < size.w; x += TILE_SIZE) {
-            ctx.moveTo(Math.round(x) + 0.5, 0);
-            ctx.lineTo(Math.round(x) + 0.5, size.h);
-        }
-        for (var y = y0; y < size.h; y += TILE_SIZE) {
-            ctx.moveTo(0, Math.round(y) + 0.5);
-            ctx.lineTo(size.w, Math.round(y) + 0.5);
-        }
-        ctx.stroke();
-    };
-
-    // Raster tiles under the canvas, only when a tile address was configured.
-    Map.prototype.drawTiles_ = function (origin, size) {
-        var template = typeof config.tileUrl === 'string' ? config.tileUrl : '';
-        if (template === '')
-            return false;
-        var z = this.zoom_, n = Math.pow(2, z);
-        var wanted = {};
-        var x0 = Math.floor(origin.x / TILE_SIZE), x1 = Math.floor((origin.x + size.w - 1) / TILE_SIZE);
-        var y0 = Math.max(0, Math.floor(origin.y / TILE_SIZE));
-        var y1 = Math.min(n - 1, Math.floor((origin.y + size.h - 1) / TILE_SIZE));
-        for (var ty = y0; ty <= y1; ++ty) {
-            for (var tx = x0; tx <= x1; ++tx) {
-                var wx = ((tx % n) + n) % n;
-                var url = template.replace('{z}', z).replace('{x}', wx).replace('{y}', ty)
-                    .replace('{s}', 'abc'.charAt((wx + ty) % 3));
-                var key = tx + '/' + ty + '/' + url;
-                var img = this.tiles_[key];
-                if (!img) {
-                    img = document.createElement('img');
-                    img.alt = '';
-                    img.style.position = 'absolute';
-                    img.style.width = TILE_SIZE + 'px';
-                    img.style.height = TILE_SIZE + 'px';
-                    img.src = url;
-                    this.tileLayer_.appendChild(img);
-                }
-                img.style.left = Math.round(tx * TILE_SIZE - origin.x) + 'px';
-                img.style.top = Math.round(ty * TILE_SIZE - origin.y) + 'px';
-                wanted[key] = img;
-            }
-        }
-        for (var k in this.tiles_) {
-            if (!(k in wanted))
-                this.tiles_[k].remove();
-        }
-        this.tiles_ = wanted;
-        this.canvas_.getContext('2d').clearRect(0, 0, size.w, size.h);
-        return true;
-    };
-
-    Map.prototype.drawPolyline_ = function (ctx, line, origin) {
-        var path = line.path_;
-        if (path.length < 2 || line.weight_ <= 0 || line.opacity_ <= 0)
-            return;
-        // Appended in place: a drive's route has thousands of points.
-        var points = [path[0]];
-        for (var i = 1; i < path.length; ++i) {
-            var step = line.geodesic_ ? greatCircle(path[i - 1], path[i]) : [path[i]];
-            for (var j = 0; j < step.length; ++j)
-                points.push(step[j]);
-        }
-        var zoom = this.zoom_, world = TILE_SIZE * Math.pow(2, zoom);
-        ctx.save();
-        ctx.globalAlpha = line.opacity_;
-        ctx.strokeStyle = line.color_;
-        ctx.lineWidth = line.weight_;
-        ctx.lineJoin = 'round';
-        ctx.lineCap = 'round';
-        ctx.beginPath();
-        var prev = null;
-        points.forEach(function (p, index) {
-            var w = project(p, zoom);
-            // Keep a line that crosses the 180th meridian on the short side.
-            if (prev) {
-                while (w.x - prev.x > world / 2)
-                    w.x -= world;
-                while (prev.x - w.x > world / 2)
-                    w.x += world;
-            }
-            prev = w;
-            if (index === 0)
-                ctx.moveTo(w.x - origin.x, w.y - origin.y);
+    // data: route (latitude, longitude, latitude, ... of the points to add,
+    // or of all points when replace), marker and centre ([lat, lng] or
+    // null), reset (back to the page's zoom). Returns the number of points
+    // on the route afterwards, -1 when there is no map to update.
+    function update(data) {
+        try {
+            data = data || {};
+            var map = pageMap();
+            if (!map)
+                return -1;
+            var lmap = map.leaflet_;
+            var line = map.first_(Polyline) ||
+                new Polyline({map: map, geodesic: true, strokeColor: '#FF0000', strokeOpacity: 1.0,
+                              strokeWeight: 2});
+            var marker = map.first_(Marker) || new Marker({map: map, icon: 'maker.ico'});
+            if (data.replace)
+                line.setPath(pairs(data.route));
             else
-                ctx.lineTo(w.x - origin.x, w.y - origin.y);
-        });
-        ctx.stroke();
-        ctx.restore();
-    };
-
-    // The marker's picture sits with the middle of its bottom edge on its
-    // point, like the service's markers.
-    Map.prototype.placeMarker_ = function (marker, origin) {
-        if (!marker.position_ || !marker.visible_) {
-            if (marker.img_)
-                marker.img_.style.display = 'none';
-            return;
+                line.extend_(pairs(data.route));
+            marker.setPosition(data.marker ? new LatLng(data.marker[0], data.marker[1]) : null);
+            var zoom = data.reset ? map.pageZoom_ : lmap.getZoom();
+            var centre = data.centre ? toPlace(new LatLng(data.centre[0], data.centre[1])) : null;
+            // The map follows the marker at the zoom the user chose, unless
+            // the user is moving it just now.
+            var moving = map.holding_ || lmap._animatingZoom ||
+                (lmap.dragging && lmap.dragging.moving && lmap.dragging.moving());
+            if (centre && (!moving || data.reset))
+                lmap.setView([centre.lat_, centre.lng_], zoom, {animate: false});
+            else if (zoom !== lmap.getZoom())
+                lmap.setZoom(zoom, {animate: false});
+            return line.path_.length;
+        } catch (e) {
+            // Reported where the view (and its tests) keep errors; the
+            // program then loads the page whole.
+            console.error('map update failed: ' + ((e && e.stack) || e));
+            return -1;
         }
-        var self = this;
-        var img = marker.img_;
-        if (!img) {
-            img = document.createElement('img');
-            img.alt = '';
-            img.style.position = 'absolute';
-            img.style.display = 'none';
-            img.addEventListener('load', function () {
-                self.schedule_();
-            });
-            img.addEventListener('error', function () {
-                if (img.src !== DEFAULT_PIN)
-                    img.src = DEFAULT_PIN; // a missing picture still shows where we are
-            });
-            img.src = iconUrl(marker.icon_);
-            marker.img_ = img;
-            this.markerLayer_.appendChild(img);
-        }
-        if (!img.complete || !img.naturalWidth)
-            return; // placed when it has loaded
-        var p = project(marker.position_, this.zoom_);
-        img.style.left = Math.round(p.x - origin.x - img.naturalWidth / 2) + 'px';
-        img.style.top = Math.round(p.y - origin.y - img.naturalHeight) + 'px';
-        img.style.display = 'block';
-    };
-
-    // A scale bar of a round length at the map's centre latitude.
-    Map.prototype.drawScale_ = function (ctx, size) {
-        var metresPerPixel = 2 * Math.PI * EARTH_RADIUS * Math.cos(this.center_.lat_ * Math.PI / 180) /
-            (TILE_SIZE * Math.pow(2, this.zoom_));
-        if (!(metresPerPixel > 0))
-            return;
-        var maxMetres = metresPerPixel * Math.min(100, size.w / 3);
-        var magnitude = Math.pow(10, Math.floor(Math.log(maxMetres) / Math.LN10));
-        var metres = magnitude;
-        [2, 5, 10].forEach(function (f) {
-            if (magnitude * f <= maxMetres)
-                metres = magnitude * f;
-        });
-        var length = Math.round(metres / metresPerPixel);
-        var label = metres >= 1000 ? (metres / 1000) + ' km' : metres + ' m';
-        var x = 8, y = size.h - 8;
-        ctx.save();
-        ctx.fillStyle = 'rgba(255,255,255,0.7)';
-        ctx.fillRect(x - 4, y - 18, length + 8, 22);
-        ctx.strokeStyle = '#404040';
-        ctx.lineWidth = 2;
-        ctx.beginPath();
-        ctx.moveTo(x, y - 6);
-        ctx.lineTo(x, y);
-        ctx.lineTo(x + length, y);
-        ctx.lineTo(x + length, y - 6);
-        ctx.stroke();
-        ctx.fillStyle = '#202020';
-        ctx.font = '10px sans-serif';
-        ctx.textBaseline = 'alphabetic';
-        ctx.fillText(label, x + 3, y - 5);
-        ctx.restore();
-    };
+    }
 
     // ---- constants and events ---------------------------------------------
 
@@ -574,4 +618,11 @@
     };
     window.google = window.google || {};
     window.google.maps = maps;
+    // Fixed, so that nothing on the page can take the program's way in.
+    Object.defineProperty(window, 'vireoMap', {
+        value: Object.freeze({update: update}),
+        writable: false,
+        configurable: false,
+        enumerable: false
+    });
 })();

@@ -155,6 +155,7 @@ public:
     }
     bool Print_googleMap(const std::string& PrintData, const std::string& GxData,
                          const std::string& Gydata) override {
+        f.WebBrowser1->StartNewRoute(); // a new recording: the page's zoom again
         return f.Print_googleMap(PrintData, GxData, Gydata);
     }
     void Refresh2() override { f.WebBrowser1->Refresh2(); }

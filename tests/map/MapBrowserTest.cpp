@@ -1,6 +1,7 @@
 // The map page in the real browser engine: the offline map must draw the
-// route and the marker where Web Mercator puts them, log no script error and
-// fetch nothing from the network.
+// route and the marker where Web Mercator puts them, log no script error,
+// fetch nothing from the network, follow rewritten pages without loading
+// them again, and survive coordinates that are no numbers.
 #include "map/MapBrowser.h"
 #include "map/MapPageText.h"
 #include "map/MapPageWriter.h"
@@ -12,6 +13,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -21,6 +23,7 @@
 #include <QWebEnginePage>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <unistd.h>
@@ -83,20 +86,22 @@ protected:
                                            dir_.filePath(QStringLiteral("data")).toStdString());
     }
 
-    // Loads a page through Print_googleMap and waits (bounded) until the
-    // engine has finished it and the marker has been placed.
+    // Writes a page through Print_googleMap and waits (bounded) until the
+    // map has taken it (loaded, or updated in place) and, unless told
+    // otherwise, the marker has been placed.
     QImage Show(MapBrowser& view, const std::string& route, const std::string& lat,
-                const std::string& lon, qint64* loadMs = nullptr) {
-        QSignalSpy loaded(&view, &QWebEngineView::loadFinished);
+                const std::string& lon, qint64* showMs = nullptr, bool withMarker = true) {
+        QSignalSpy updated(&view, &MapBrowser::MapUpdated);
         MapPageWriter writer(text_, *file_, view, state_);
         QElapsedTimer clock;
         clock.start();
         EXPECT_TRUE(writer.Print_googleMap(route, lat, lon));
-        EXPECT_TRUE(loaded.wait(20000)) << "page did not finish loading";
-        if (loadMs)
-            *loadMs = clock.elapsed();
-        EXPECT_TRUE(loaded.isEmpty() || loaded.first().first().toBool());
-        return GrabWhenMarkerShows(view);
+        while ((updated.isEmpty() || view.Busy()) && clock.elapsed() < 20000)
+            QTest::qWait(5);
+        EXPECT_FALSE(updated.isEmpty()) << "the map did not take the page";
+        if (showMs)
+            *showMs = clock.elapsed();
+        return withMarker ? GrabWhenMarkerShows(view) : QImage();
     }
 
     static QImage GrabWhenMarkerShows(MapBrowser& view) {
@@ -107,6 +112,21 @@ protected:
             QTest::qWait(50);
             img = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
             if (!MarkerBox(img).isEmpty())
+                break;
+        }
+        SaveShot(img);
+        return img;
+    }
+
+    // The view as soon as it shows what `shows` looks for (bounded).
+    template <class Shows> static QImage GrabWhen(MapBrowser& view, Shows&& shows) {
+        QImage img;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 5000) {
+            QTest::qWait(20);
+            img = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            if (shows(img))
                 break;
         }
         SaveShot(img);
@@ -196,12 +216,13 @@ TEST_F(MapBrowserTest, RouteAndMarkerAreDrawnWhereTheProjectionPutsThem) {
     EXPECT_EQ(view.RequestBlocker().BlockedCount(), 0);
 }
 
-TEST_F(MapBrowserTest, RewrittenPageMovesTheMapAlsoWhenRefreshedAtOnce) {
+TEST_F(MapBrowserTest, RewrittenPageUpdatesTheMapInPlaceAlsoWhenRefreshedAtOnce) {
     MapBrowser view;
     view.resize(kViewW, kViewH);
     view.show();
     qint64 firstMs = 0, nextMs = 0;
     Show(view, "new google.maps.LatLng(0.000000,0.000000)", "0.000000", "0.000000", &firstMs);
+    ASSERT_EQ(view.LoadCount(), 1);
     // The next second of a drive: marker at the route's end, map centred on it.
     const std::string route = "new google.maps.LatLng(51.500000,-0.120000),\r\n"
                               "new google.maps.LatLng(51.500300,-0.120500)";
@@ -210,33 +231,140 @@ TEST_F(MapBrowserTest, RewrittenPageMovesTheMapAlsoWhenRefreshedAtOnce) {
     EXPECT_TRUE(RedNear(img, (start + QPoint(150, 140)) / 2));
     EXPECT_EQ(MarkerBox(img), QRect(150 - kMarkerW / 2, 140 - kMarkerH, kMarkerW, kMarkerH));
 
-    // The loader's way: write the page (which navigates) and refresh at once.
-    // The view must end on the new page and never show white meanwhile.
+    // The readout's and the loader's way: write the page and refresh at
+    // once. The map takes the new route where it is: no page load, the
+    // marker never gone, never a white frame.
     const std::string longer = route + ",\r\nnew google.maps.LatLng(51.500300,-0.121500)";
     MapPageWriter writer(text_, *file_, view, state_);
+    QSignalSpy updated(&view, &MapBrowser::MapUpdated);
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(writer.Print_googleMap(longer, "51.500300", "-0.121500"));
     view.Refresh2();
     EXPECT_TRUE(view.Busy());
-    int whiteFrames = 0;
-    while (view.Busy() && clock.elapsed() < 20000) {
-        const QImage frame = view.grab().toImage();
+    int whiteFrames = 0, framesWithoutMarker = 0;
+    while ((view.Busy() || updated.isEmpty()) && clock.elapsed() < 20000) {
+        const QImage frame = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
         whiteFrames += frame.pixelColor(5, 5) == Qt::white ? 1 : 0;
+        framesWithoutMarker += MarkerBox(frame).isEmpty() ? 1 : 0;
         QTest::qWait(2);
     }
-    const qint64 reloadMs = clock.elapsed();
+    const qint64 updateMs = clock.elapsed();
     ASSERT_FALSE(view.Busy());
     EXPECT_EQ(whiteFrames, 0);
-    img = GrabWhenMarkerShows(view);
+    EXPECT_EQ(framesWithoutMarker, 0);
     const QPoint previous = InView(51.5003, -0.1205, 51.5003, -0.1215);
+    img = GrabWhen(view, [&](const QImage& i) { return RedNear(i, (previous + QPoint(150, 140)) / 2); });
     EXPECT_TRUE(RedNear(img, (previous + QPoint(150, 140)) / 2));
     EXPECT_EQ(MarkerBox(img), QRect(150 - kMarkerW / 2, 140 - kMarkerH, kMarkerW, kMarkerH));
     ASSERT_TRUE(ConsoleCaughtUp(view));
+    EXPECT_EQ(view.LoadCount(), 1) << "the page was loaded again";
+    EXPECT_GE(view.UpdateCount(), 3);
     EXPECT_TRUE(view.ScriptErrors().isEmpty()) << view.ScriptErrors().join('\n').toStdString();
+    // The file on disk is still the whole page.
+    QFile page(QString::fromStdString(writer.PagePath()));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_EQ(page.readAll().toStdString(), text_.Page(longer, "51.500300", "-0.121500"));
     std::printf("first page %lld ms, next page %lld ms, write + refresh %lld ms\n",
                 static_cast<long long>(firstMs), static_cast<long long>(nextMs),
-                static_cast<long long>(reloadMs));
+                static_cast<long long>(updateMs));
+}
+
+// Wheel and the - control zoom the map; the zoom the user chose stays while
+// the map follows the drive, until a new route starts.
+TEST_F(MapBrowserTest, ZoomChosenByTheUserStaysUntilANewRoute) {
+    MapBrowser view;
+    view.resize(kViewW, kViewH);
+    view.show();
+    // Two points 0.001 degrees of longitude apart: about 93 px at the page's zoom.
+    const auto route = [](double lon) {
+        return "new google.maps.LatLng(25.000000,121.000000),\r\nnew google.maps.LatLng(25.000000," +
+               std::to_string(lon).substr(0, 10) + ")";
+    };
+    const auto redWidth = [](const QImage& img) {
+        int left = img.width(), right = -1;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (IsRouteRed(img.pixel(x, y))) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return right - left;
+    };
+    QImage img = Show(view, route(121.001), "25.000000", "121.001000");
+    const int pageWidth = redWidth(img);
+    ASSERT_NEAR(pageWidth, 93, 3);
+
+    // The user clicks the map's "-" (under "+" in the top left corner).
+    QWidget* input = view.focusProxy();
+    ASSERT_NE(input, nullptr);
+    QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(27, 56));
+    img = GrabWhen(view, [&](const QImage& i) { return std::abs(redWidth(i) - pageWidth / 2) <= 2; });
+    ASSERT_NEAR(redWidth(img), pageWidth / 2, 2) << "the - control did not zoom out";
+
+    // The drive goes on: the map follows at the user's zoom.
+    img = Show(view, route(121.001) + ",\r\nnew google.maps.LatLng(25.000000,121.001500)",
+               "25.000000", "121.001500");
+    EXPECT_NEAR(redWidth(img), pageWidth * 3 / 4, 3);
+    EXPECT_EQ(MarkerBox(img), QRect(150 - kMarkerW / 2, 140 - kMarkerH, kMarkerW, kMarkerH));
+
+    // A new recording: the page's zoom again.
+    view.StartNewRoute();
+    img = Show(view, route(121.001), "25.000000", "121.001000");
+    EXPECT_NEAR(redWidth(img), pageWidth, 2);
+    EXPECT_EQ(view.LoadCount(), 1);
+    ASSERT_TRUE(ConsoleCaughtUp(view));
+    EXPECT_TRUE(view.ScriptErrors().isEmpty()) << view.ScriptErrors().join('\n').toStdString();
+}
+
+// A latitude "--11.42387" (a south latitude whose raw text had a minus
+// already) makes the page's script a syntax error; a longitude "1.5E+20"
+// lies far beyond the map's tiles. Neither may break or hang the map: it
+// draws the points that are places, through a page load and through an
+// update in place alike, and its page answers at once afterwards.
+TEST_F(MapBrowserTest, CoordinatesThatAreNoPlacesAreLeftOutAndTheRestIsDrawn) {
+    const std::string good = "new google.maps.LatLng(-11.424000,130.845000),\r\n"
+                             "new google.maps.LatLng(-11.424000,130.846000)";
+    const struct {
+        const char* name;
+        std::string lat, lon;
+    } cases[] = {
+        {"double minus", "--11.42387", "130.846000"},
+        {"huge longitude", "-11.424000", "1.5E+20"},
+    };
+    for (const auto& c : cases) {
+        for (const bool inPlace : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (inPlace ? ", update in place" : ", page load"));
+            MapBrowser view;
+            view.resize(kViewW, kViewH);
+            view.show();
+            if (inPlace)
+                Show(view, good, "-11.424000", "130.846000");
+            const std::string route =
+                good + ",\r\nnew google.maps.LatLng(" + c.lat + "," + c.lon + ")";
+            Show(view, route, c.lat, c.lon, nullptr, false);
+            // The map centres on the last place of the route, the marker
+            // (no place) hidden: the good leg ends in the middle.
+            const QPoint first = InView(-11.424, 130.845, -11.424, 130.846);
+            const QImage img = GrabWhen(view, [&](const QImage& i) {
+                return RedNear(i, (first + QPoint(150, 140)) / 2);
+            });
+            EXPECT_TRUE(RedNear(img, (first + QPoint(150, 140)) / 2));
+            EXPECT_TRUE(MarkerBox(img).isEmpty());
+            EXPECT_EQ(view.LoadCount(), 1);
+            // The page's thread is free: a script runs at once.
+            QElapsedTimer clock;
+            clock.start();
+            EXPECT_EQ(RunScript(view, QStringLiteral("6 * 7")).toInt(), 42);
+            EXPECT_LT(clock.elapsed(), 2000);
+            // The map's own script never fails on them (only a page whose
+            // text is no script may log its syntax error).
+            ASSERT_TRUE(ConsoleCaughtUp(view));
+            for (const QString& error : view.ScriptErrors())
+                EXPECT_TRUE(!inPlace && error.contains(QLatin1String("SyntaxError")))
+                    << error.toStdString();
+        }
+    }
 }
 
 TEST_F(MapBrowserTest, OfflineMapTakesCallsInAnyOrderWithoutThrowing) {
@@ -362,14 +490,26 @@ TEST_F(MapBrowserTest, ConfiguredTilesLieUnderTheRouteAndNothingElseIsFetched) {
             << path.toStdString();
 }
 
-TEST(MapRequestBlocker, LetsOnlyLocalSchemesAndTheConfiguredTileServerThrough) {
-    const MapRequestBlocker none(QString{});
-    const MapRequestBlocker tiles(QStringLiteral("https://tiles.example.org/{z}/{x}/{y}.png"));
+TEST(MapRequestBlocker, LetsOnlyThePageItsMarkerAndTheConfiguredTileServerThrough) {
+    MapRequestBlocker none(QString{});
+    MapRequestBlocker tiles(QStringLiteral("https://tiles.example.org/{z}/{x}/{y}.png"));
+    const QUrl page(QStringLiteral("file:///opt/vireo/googlemap.html"));
+    EXPECT_FALSE(none.Allows(page)); // no page shown yet: no file at all
+    none.SetPage(QStringLiteral("/opt/vireo/googlemap.html"));
+    tiles.SetPage(QStringLiteral("/opt/vireo/googlemap.html"));
     const struct {
         const char* url;
         bool withoutTiles, withTiles;
     } cases[] = {
         {"file:///opt/vireo/googlemap.html", true, true},
+        {"file:///opt/vireo/maker.ico", true, true},
+        {"file:///opt/vireo/other.png", false, false},
+        {"file:///opt/vireo/sub/maker.ico", false, false},
+        {"file:///opt/maker.ico", false, false},
+        {"file:///opt/vireo/../vireo/maker.ico", true, true},
+        {"file:///opt/vireo/../maker.ico", false, false},
+        {"file:///etc/passwd", false, false},
+        {"file://host/opt/vireo/maker.ico", false, false},
         {"qrc:/vireo/map/offline-maps.js", true, true},
         {"data:image/svg+xml,%3Csvg%3E", true, true},
         {"blob:file:///1234", true, true},
