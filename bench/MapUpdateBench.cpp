@@ -18,6 +18,7 @@
 #include "track/TrackStore.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -28,7 +29,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <time.h>
@@ -39,28 +39,17 @@ namespace {
 
 using namespace vireo;
 
-// utime + stime of a process, in seconds.
+// CPU time of a process, all its threads, in seconds (from their schedstat,
+// in nanoseconds).
 double ProcessCpuSeconds(qint64 pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    if (close == std::string::npos)
-        return 0.0;
-    std::vector<std::string> fields;
-    std::string field;
-    for (std::size_t i = close + 2; i < text.size(); ++i) {
-        if (text[i] == ' ') {
-            fields.push_back(field);
-            field.clear();
-        } else {
-            field += text[i];
-        }
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    double total = 0.0;
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task + QStringLiteral("/schedstat")));
+        if (stat.open(QIODevice::ReadOnly))
+            total += stat.readAll().split(' ').value(0).toDouble() / 1e9;
     }
-    // Fields after the name: state is the first; utime and stime are the
-    // 12th and 13th.
-    if (fields.size() < 13)
-        return 0.0;
-    return (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return total;
 }
 
 // CPU time of the calling thread, ms: what the window thread spends, without
@@ -92,7 +81,7 @@ double Median(std::vector<double> v) {
 
 struct Figures {
     double callMs = 0, callMaxMs = 0, frameMs = 0, frameMaxMs = 0, rendererCpu = 0;
-    double trackMs = 0; // of callMs: the map track rebuilt from slot 0
+    double trackMs = 0;             // of callMs: the map track rebuilt from slot 0
     double cpuMs = 0, cpuMaxMs = 0; // the window thread's CPU for the call
     int loads = 0;
 };
@@ -195,9 +184,9 @@ int main(int argc, char** argv) {
     const Figures reload = Run(true, seconds, dir.path());
     std::printf("map at second 3000 of 3001 records, %d seconds of playback each way\n", seconds);
     std::printf("%-34s %14s %14s %s\n", "", "in place", "page reloaded", "ratio");
-    std::printf("%-34s %8.3f (max %6.3f) %7.3f (max %6.3f) %.1fx\n",
-                "window thread per second, ms", inPlace.callMs, inPlace.callMaxMs, reload.callMs,
-                reload.callMaxMs, reload.callMs / inPlace.callMs);
+    std::printf("%-34s %8.3f (max %6.3f) %7.3f (max %6.3f) %.1fx\n", "window thread per second, ms",
+                inPlace.callMs, inPlace.callMaxMs, reload.callMs, reload.callMaxMs,
+                reload.callMs / inPlace.callMs);
     std::printf("%-34s %8.3f (max %6.3f) %7.3f (max %6.3f)\n", "  its CPU time, ms", inPlace.cpuMs,
                 inPlace.cpuMaxMs, reload.cpuMs, reload.cpuMaxMs);
     std::printf("%-34s %8.3f %20.3f\n", "  of it the map track rebuild, ms", inPlace.trackMs,

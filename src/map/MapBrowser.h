@@ -46,8 +46,8 @@ public:
     // The page just written: updates the map in place when it shows this
     // page, loads it otherwise (the first page, another folder, an update
     // that failed).
-    void ShowPage(const std::string& path, const std::string& PrintData,
-                  const std::string& GxData, const std::string& Gydata) override;
+    void ShowPage(const std::string& path, const std::string& PrintData, const std::string& GxData,
+                  const std::string& Gydata) override;
 
     // The next page starts a new route (a recording was loaded): the map
     // goes back to the page's zoom instead of the one the user chose.

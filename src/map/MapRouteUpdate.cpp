@@ -118,7 +118,8 @@ std::string MapRouteUpdate::Next(std::string_view PrintData, std::string_view Gx
     bool replace = true;
     if (known_ && PrintData.substr(0, shownRoute_.size()) == shownRoute_) {
         const std::string_view rest = PrintData.substr(shownRoute_.size());
-        if (rest.empty() || shownRoute_.empty() || rest.substr(0, kSeparator.size()) == kSeparator) {
+        if (rest.empty() || shownRoute_.empty() ||
+            rest.substr(0, kSeparator.size()) == kSeparator) {
             added = rest;
             replace = false;
         }

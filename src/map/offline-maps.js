@@ -372,25 +372,15 @@
     // ---- the map ----------------------------------------------------------
 
     // Faint tile boundaries on the light ground, so that a moving map shows
-    // that it moves.
+    // that it moves: a tile is an empty element with two borders (cheap to
+    // make and to paint as the map follows the marker into new tiles).
     function gridLayer() {
         var Grid = L.GridLayer.extend({
-            createTile: function (coords) {
-                var size = this.getTileSize();
-                var tile = document.createElement('canvas');
-                tile.width = size.x;
-                tile.height = size.y;
-                var ctx = tile.getContext('2d');
-                if (ctx) {
-                    ctx.strokeStyle = GRID;
-                    ctx.lineWidth = 1;
-                    ctx.beginPath();
-                    ctx.moveTo(0.5, 0);
-                    ctx.lineTo(0.5, size.y);
-                    ctx.moveTo(0, 0.5);
-                    ctx.lineTo(size.x, 0.5);
-                    ctx.stroke();
-                }
+            createTile: function () {
+                var tile = document.createElement('div');
+                tile.style.boxSizing = 'border-box';
+                tile.style.borderLeft = '1px solid ' + GRID;
+                tile.style.borderTop = '1px solid ' + GRID;
                 return tile;
             }
         });

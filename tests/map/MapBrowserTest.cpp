@@ -254,7 +254,8 @@ TEST_F(MapBrowserTest, RewrittenPageUpdatesTheMapInPlaceAlsoWhenRefreshedAtOnce)
     EXPECT_EQ(whiteFrames, 0);
     EXPECT_EQ(framesWithoutMarker, 0);
     const QPoint previous = InView(51.5003, -0.1205, 51.5003, -0.1215);
-    img = GrabWhen(view, [&](const QImage& i) { return RedNear(i, (previous + QPoint(150, 140)) / 2); });
+    img = GrabWhen(view,
+                   [&](const QImage& i) { return RedNear(i, (previous + QPoint(150, 140)) / 2); });
     EXPECT_TRUE(RedNear(img, (previous + QPoint(150, 140)) / 2));
     EXPECT_EQ(MarkerBox(img), QRect(150 - kMarkerW / 2, 140 - kMarkerH, kMarkerW, kMarkerH));
     ASSERT_TRUE(ConsoleCaughtUp(view));
@@ -278,7 +279,8 @@ TEST_F(MapBrowserTest, ZoomChosenByTheUserStaysUntilANewRoute) {
     view.show();
     // Two points 0.001 degrees of longitude apart: about 93 px at the page's zoom.
     const auto route = [](double lon) {
-        return "new google.maps.LatLng(25.000000,121.000000),\r\nnew google.maps.LatLng(25.000000," +
+        return "new google.maps.LatLng(25.000000,121.000000),\r\nnew "
+               "google.maps.LatLng(25.000000," +
                std::to_string(lon).substr(0, 10) + ")";
     };
     const auto redWidth = [](const QImage& img) {
@@ -299,7 +301,8 @@ TEST_F(MapBrowserTest, ZoomChosenByTheUserStaysUntilANewRoute) {
     QWidget* input = view.focusProxy();
     ASSERT_NE(input, nullptr);
     QTest::mouseClick(input, Qt::LeftButton, {}, QPoint(27, 56));
-    img = GrabWhen(view, [&](const QImage& i) { return std::abs(redWidth(i) - pageWidth / 2) <= 2; });
+    img =
+        GrabWhen(view, [&](const QImage& i) { return std::abs(redWidth(i) - pageWidth / 2) <= 2; });
     ASSERT_NEAR(redWidth(img), pageWidth / 2, 2) << "the - control did not zoom out";
 
     // The drive goes on: the map follows at the user's zoom.
@@ -346,9 +349,8 @@ TEST_F(MapBrowserTest, CoordinatesThatAreNoPlacesAreLeftOutAndTheRestIsDrawn) {
             // The map centres on the last place of the route, the marker
             // (no place) hidden: the good leg ends in the middle.
             const QPoint first = InView(-11.424, 130.845, -11.424, 130.846);
-            const QImage img = GrabWhen(view, [&](const QImage& i) {
-                return RedNear(i, (first + QPoint(150, 140)) / 2);
-            });
+            const QImage img = GrabWhen(
+                view, [&](const QImage& i) { return RedNear(i, (first + QPoint(150, 140)) / 2); });
             EXPECT_TRUE(RedNear(img, (first + QPoint(150, 140)) / 2));
             EXPECT_TRUE(MarkerBox(img).isEmpty());
             EXPECT_EQ(view.LoadCount(), 1);

@@ -68,7 +68,8 @@ TEST(MapRouteUpdate, RouteItemsThatAreNoPlacesAreSkipped) {
                               "new google.maps.LatLng(25.2,121.6,7),\r\n"
                               "alert(1),\r\n"
                               "new google.maps.LatLng(25.3,121.7)";
-    EXPECT_EQ(Points(route), (std::vector<std::pair<double, double>>{{25.1, 121.5}, {25.3, 121.7}}));
+    EXPECT_EQ(Points(route),
+              (std::vector<std::pair<double, double>>{{25.1, 121.5}, {25.3, 121.7}}));
     EXPECT_TRUE(Points("").empty());
 }
 
@@ -110,8 +111,8 @@ TEST(MapRouteUpdate, MarkerThatIsNoPlaceIsHiddenAndTheMapShowsTheRouteEnd) {
               R"(vireoMap.update({"replace":true,"route":[-11.424,130.845],"marker":null,)"
               R"("centre":[-11.424,130.845],"reset":false,"count":1}))");
     // Text that would be code reaches the script as nothing at all.
-    const std::string script = update.Next("new google.maps.LatLng(1);alert(1);//,2)",
-                                           "0);alert(2", "3", false);
+    const std::string script =
+        update.Next("new google.maps.LatLng(1);alert(1);//,2)", "0);alert(2", "3", false);
     EXPECT_EQ(script, R"(vireoMap.update({"replace":true,"route":[],"marker":null,)"
                       R"("centre":null,"reset":false,"count":0}))");
 }
