@@ -35,7 +35,13 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$window" ] || fail "no window titled Vireo within 10 s"
-eval "$(xdotool getwindowgeometry --shell "$window")"
+# The window may be mapped a moment before it has its final size.
+for _ in $(seq 100); do
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  [ "$WIDTH" -eq 1000 ] && [ "$HEIGHT" -eq 687 ] && break
+  sleep 0.1
+done
+[ "$WIDTH" -eq 1000 ] && [ "$HEIGHT" -eq 687 ] || fail "window is ${WIDTH}x${HEIGHT}, expected 1000x687"
 for _ in $(seq 100); do
   [ -f "$page" ] && break
   sleep 0.1
