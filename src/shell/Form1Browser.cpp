@@ -154,7 +154,20 @@ public:
                 row->setTextAlignment(c, Qt::AlignCenter);
         }
     }
-    void SetListEnabled(bool enabled) override { f.List1->setEnabled(enabled); }
+    // A disabled list would hand the keyboard focus on to the next control
+    // (the drive list, where an arrow key changes the drive): the window
+    // keeps it meanwhile and gives it back to the list.
+    void SetListEnabled(bool enabled) override {
+        if (!enabled && f.focusWidget() == f.List1) {
+            f.List1->setProperty("FocusBack", true);
+            f.setFocus(Qt::OtherFocusReason);
+        }
+        f.List1->setEnabled(enabled);
+        if (enabled && f.List1->property("FocusBack").toBool()) {
+            f.List1->setProperty("FocusBack", false);
+            f.List1->setFocus(Qt::OtherFocusReason);
+        }
+    }
     void RedrawList() override { f.List1->viewport()->update(); }
     void ClearChart() override { f.Clear_Chart(); }
     void ResetPlaybackCursor() override {
