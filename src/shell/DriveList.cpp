@@ -86,6 +86,17 @@ void DriveList::Refresh() {
     }
     if (findData(QStringLiteral("/")) < 0)
         insertItem(0, QStringLiteral("/"), QStringLiteral("/"));
+    // Volumes the folder list has walked onto stay while they are mounted.
+    QStringList still;
+    for (const QString& root : visited_) {
+        const QStorageInfo volume(root);
+        if (!volume.isValid() || volume.rootPath() != root)
+            continue;
+        still << root;
+        if (findData(root) < 0)
+            addItem(EntryText(volume), root);
+    }
+    visited_ = still;
     if (!keep.isEmpty())
         SetDriveOf(keep);
 }
@@ -107,6 +118,8 @@ void DriveList::SetDriveOf(const QString& folder) {
     if (index < 0) {
         addItem(volume.isValid() ? EntryText(volume) : root, root);
         index = count() - 1;
+        if (volume.isValid() && !visited_.contains(root))
+            visited_ << root;
     }
     setCurrentIndex(index);
 }

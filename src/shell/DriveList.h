@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QString>
+#include <QStringList>
 
 namespace vireo {
 
@@ -25,6 +26,11 @@ public:
     void SetDriveOf(const QString& folder);
 
     void showPopup() override;
+
+private:
+    // Volumes shown because a folder on them was (any mount the folder list
+    // walked onto), kept while they stay mounted.
+    QStringList visited_;
 };
 
 } // namespace vireo

@@ -346,6 +346,7 @@ void Form1::Connect_Playback() {
     PlayClock->setObjectName(QStringLiteral("PlayClock"));
     PlayClock->setGeometry(ClockPlace);
     PlayClock->setAlignment(Qt::AlignCenter);
+    PlayClock->setTextFormat(Qt::PlainText);
     QFont clockFont;
     clockFont.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     clockFont.setPixelSize(13);
