@@ -17,6 +17,7 @@
 #include "shell/PictureButton.h"
 #include "track/NmeaChecksum.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QLabel>
 #include <QProcess>
@@ -65,7 +66,10 @@ bool Xdo(const QStringList& args) {
 
 void MoveTo(QWidget* widget, QPoint at) {
     const QPoint g = widget->mapToGlobal(at);
-    Xdo({"mousemove", "--sync", QString::number(g.x()), QString::number(g.y())});
+    // "--sync" waits for the pointer to move, which it never does when it
+    // is there already.
+    if (QCursor::pos() != g)
+        Xdo({"mousemove", "--sync", QString::number(g.x()), QString::number(g.y())});
 }
 
 void ClickAt(QWidget* widget, QPoint at) {
@@ -83,12 +87,15 @@ protected:
         media_ = new TestMedia();
         const std::string folder = media_->Folder().string();
         // Bit k of the second, white or black, in column k of eight.
+        std::string columns;
+        for (int k = 0; k < 8; ++k)
+            columns += std::string(k ? "," : "") + "drawbox=x=" + std::to_string(40 * k) +
+                       ":y=0:w=40:h=240:color=white:t=fill:enable='mod(floor(t/" +
+                       std::to_string(1 << k) + "),2)'";
         const std::string shortVideo =
             "ffmpeg -nostdin -v error -y -f lavfi -i 'color=c=black:size=320x240:rate=25:duration=" +
-            std::to_string(kShortSeconds) +
-            "' -vf \"geq=lum='if(mod(floor(floor(T)/pow(2,floor(X*8/W))),2),235,16)':cb=128:cr=128\""
-            " -an -c:v wmv2 -b:v 2M -f asf '" +
-            folder + "/12110930.ASF'";
+            std::to_string(kShortSeconds) + "' -vf \"" + columns +
+            "\" -an -c:v wmv2 -b:v 2M -f asf '" + folder + "/12110930.ASF'";
         const std::string longVideo =
             "ffmpeg -nostdin -v error -y -f lavfi -i 'color=c=gray:size=160x120:rate=5:duration=" +
             std::to_string(kLongSeconds) + "' -an -c:v wmv2 -f asf '" + folder + "/12110940.ASF'";
