@@ -93,8 +93,8 @@ void PlaybackControls::picture1_PlaybackEnded() {
 
 void PlaybackControls::Slider1_MouseMove(float x) {
     const std::int16_t seconds = v_.Track.SliderSeconds;
-    v_.HoverSec = SecondUnderPointer(x, view_.SliderTrackStartTwips(), view_.SliderTrackSpanTwips(),
-                                     seconds);
+    v_.HoverSec =
+        SecondUnderPointer(x, view_.SliderTrackStartTwips(), view_.SliderTrackSpanTwips(), seconds);
     v_.HoverText = Format_PlayTime(v_.HoverSec, v_.Track.RecTotalText);
     if (seconds >= 1)
         view_.SetSliderToolTip(v_.HoverText);

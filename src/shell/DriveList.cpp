@@ -69,8 +69,8 @@ void DriveList::Refresh() {
     const std::map<QString, QString> labels = VolumeLabels();
     const auto labelOf = [&labels](const std::string& device) {
         const QString canonical = QFileInfo(QFile::decodeName(device.c_str())).canonicalFilePath();
-        const auto it = labels.find(canonical.isEmpty() ? QFile::decodeName(device.c_str())
-                                                        : canonical);
+        const auto it =
+            labels.find(canonical.isEmpty() ? QFile::decodeName(device.c_str()) : canonical);
         return it == labels.end() ? std::string() : it->second.toStdString();
     };
     const std::vector<PickableVolume> volumes =

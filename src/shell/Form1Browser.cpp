@@ -17,10 +17,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFocusEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStorageInfo>

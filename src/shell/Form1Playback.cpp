@@ -32,9 +32,9 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTextEdit>
-#include <QTreeWidget>
 #include <QTimer>
 #include <QToolTip>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <exception>
@@ -363,7 +363,8 @@ void Form1::Connect_Playback() {
     GSensorMark = new StatusMark(QColor(0xff, 0xb0, 0x20), this);
     GSensorMark->setObjectName(QStringLiteral("GSensorMark"));
     GSensorMark->setGeometry(GSensorMarkPlace);
-    for (QWidget* instrument : std::initializer_list<QWidget*>{PlayClock, Compass, GpsMark, GSensorMark})
+    for (QWidget* instrument :
+         std::initializer_list<QWidget*>{PlayClock, Compass, GpsMark, GSensorMark})
         KeepPresses(instrument);
     // The clock follows the bar, which every report, Stop, the end, a
     // click and a load set.

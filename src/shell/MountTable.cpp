@@ -53,13 +53,38 @@ bool Within(std::string_view path, std::string_view folder) {
 }
 
 // Kernel, memory and image file systems: nothing a user keeps recordings on.
-const std::set<std::string, std::less<>> kPseudoTypes{
-    "autofs",     "binfmt_misc", "bpf",       "cgroup",      "cgroup2",    "configfs",
-    "debugfs",    "devpts",      "devtmpfs",  "efivarfs",    "fusectl",    "hugetlbfs",
-    "mqueue",     "nsfs",        "overlay",   "proc",        "pstore",     "ramfs",
-    "rpc_pipefs", "securityfs",  "selinuxfs", "squashfs",    "sysfs",      "tmpfs",
-    "tracefs",    "nfsd",        "fuse.lxcfs", "fuse.portal", "fuse.gvfsd-fuse",
-    "fuse.snapfuse", "fuse.fuse-overlayfs", "fuse.squashfuse"};
+const std::set<std::string, std::less<>> kPseudoTypes{"autofs",
+                                                      "binfmt_misc",
+                                                      "bpf",
+                                                      "cgroup",
+                                                      "cgroup2",
+                                                      "configfs",
+                                                      "debugfs",
+                                                      "devpts",
+                                                      "devtmpfs",
+                                                      "efivarfs",
+                                                      "fusectl",
+                                                      "hugetlbfs",
+                                                      "mqueue",
+                                                      "nsfs",
+                                                      "overlay",
+                                                      "proc",
+                                                      "pstore",
+                                                      "ramfs",
+                                                      "rpc_pipefs",
+                                                      "securityfs",
+                                                      "selinuxfs",
+                                                      "squashfs",
+                                                      "sysfs",
+                                                      "tmpfs",
+                                                      "tracefs",
+                                                      "nfsd",
+                                                      "fuse.lxcfs",
+                                                      "fuse.portal",
+                                                      "fuse.gvfsd-fuse",
+                                                      "fuse.snapfuse",
+                                                      "fuse.fuse-overlayfs",
+                                                      "fuse.squashfuse"};
 
 // The system's own places; removable media under /run/media are let in
 // before this is asked.
@@ -111,9 +136,9 @@ std::vector<MountEntry> ParseMountInfo(std::string_view text) {
     return entries;
 }
 
-std::vector<PickableVolume> PickableVolumes(
-    std::string_view mountInfo, std::string_view homeFolder,
-    const std::function<std::string(const std::string& device)>& labelOf) {
+std::vector<PickableVolume>
+PickableVolumes(std::string_view mountInfo, std::string_view homeFolder,
+                const std::function<std::string(const std::string& device)>& labelOf) {
     const std::vector<MountEntry> mounts = ParseMountInfo(mountInfo);
     // A later mount on the same place hides the one before it.
     std::map<std::string_view, std::size_t> topmost;

@@ -36,9 +36,9 @@ struct PickableVolume {
 // The volumes to offer, the root first, then the home folder's volume, then
 // the rest by mount point. `labelOf` gives a block device's volume label
 // ("" when it has none).
-std::vector<PickableVolume> PickableVolumes(
-    std::string_view mountInfo, std::string_view homeFolder,
-    const std::function<std::string(const std::string& device)>& labelOf);
+std::vector<PickableVolume>
+PickableVolumes(std::string_view mountInfo, std::string_view homeFolder,
+                const std::function<std::string(const std::string& device)>& labelOf);
 
 // The drive list's text for a volume: "LABEL  (mount point)", or the mount
 // point alone.

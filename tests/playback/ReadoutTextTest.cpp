@@ -72,8 +72,9 @@ TEST(ClockText, ElapsedAndLengthAsThePositionBarsTipWritesThem) {
 
 TEST(CourseDegrees, TheHeadingTextAsDegreesFromNorth) {
     const std::pair<const char*, std::optional<double>> cases[] = {
-        {"87", 87.0},   {"87.5", 87.5}, {"87,5", 87.5}, {" 180 ", 180.0}, {"360", 0.0},
-        {"-90", 270.0}, {"", std::nullopt}, {"abc", std::nullopt}, {"12x", std::nullopt},
+        {"87", 87.0},       {"87.5", 87.5},        {"87,5", 87.5},
+        {" 180 ", 180.0},   {"360", 0.0},          {"-90", 270.0},
+        {"", std::nullopt}, {"abc", std::nullopt}, {"12x", std::nullopt},
     };
     for (const auto& [text, degrees] : cases)
         EXPECT_EQ(CourseDegrees(text), degrees) << "'" << text << "'";

@@ -92,10 +92,11 @@ protected:
             columns += std::string(k ? "," : "") + "drawbox=x=" + std::to_string(40 * k) +
                        ":y=0:w=40:h=240:color=white:t=fill:enable='mod(floor(t/" +
                        std::to_string(1 << k) + "),2)'";
-        const std::string shortVideo =
-            "ffmpeg -nostdin -v error -y -f lavfi -i 'color=c=black:size=320x240:rate=25:duration=" +
-            std::to_string(kShortSeconds) + "' -vf \"" + columns +
-            "\" -an -c:v wmv2 -b:v 2M -f asf '" + folder + "/12110930.ASF'";
+        const std::string shortVideo = "ffmpeg -nostdin -v error -y -f lavfi -i "
+                                       "'color=c=black:size=320x240:rate=25:duration=" +
+                                       std::to_string(kShortSeconds) + "' -vf \"" + columns +
+                                       "\" -an -c:v wmv2 -b:v 2M -f asf '" + folder +
+                                       "/12110930.ASF'";
         const std::string longVideo =
             "ffmpeg -nostdin -v error -y -f lavfi -i 'color=c=gray:size=160x120:rate=5:duration=" +
             std::to_string(kLongSeconds) + "' -an -c:v wmv2 -f asf '" + folder + "/12110940.ASF'";
@@ -188,8 +189,8 @@ TEST_F(Form1KeysTest, SpaceArrowsAndHomeDriveThePlaybackAndTheClockFollows) {
     // Right and Left: five seconds on and back, the read-out and the clock
     // with them.
     Key("Right");
-    EXPECT_TRUE(RunUntil([&] { return Bar() == paused + 5 && ReadoutSecond() == paused + 5; },
-                         3000))
+    EXPECT_TRUE(
+        RunUntil([&] { return Bar() == paused + 5 && ReadoutSecond() == paused + 5; }, 3000))
         << Bar() << " " << ReadoutSecond();
     EXPECT_EQ(Clock(), ClockText(paused + 5, "00:40"));
     EXPECT_EQ(form_->Compass->Heading(), std::optional<double>(10.0 * (paused + 5)));
@@ -223,10 +224,12 @@ TEST_F(Form1KeysTest, SpaceArrowsAndHomeDriveThePlaybackAndTheClockFollows) {
 TEST_F(Form1KeysTest, ArrowsAndEnterInTheListLoadTheHighlightedRecording) {
     ASSERT_TRUE(ClickRow(0, kShortSeconds));
     Key("Down");
-    ASSERT_TRUE(RunUntil([&] { return !form_->List1->selectedItems().isEmpty() &&
-                                      form_->List1->selectedItems().first() ==
-                                          form_->List1->topLevelItem(1); },
-                         3000));
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return !form_->List1->selectedItems().isEmpty() &&
+                   form_->List1->selectedItems().first() == form_->List1->topLevelItem(1);
+        },
+        3000));
     EXPECT_EQ(form_->Track->RecSeconds, kShortSeconds); // moving is not loading
     Key("Return");
     ASSERT_TRUE(Loaded(kLongSeconds)) << "Enter did not load the highlighted row";
@@ -237,8 +240,8 @@ TEST_F(Form1KeysTest, ArrowsAndEnterInTheListLoadTheHighlightedRecording) {
     EXPECT_EQ(Clock(), "00:00 / 16:40");
 
     Key("Home");
-    ASSERT_TRUE(RunUntil([&] { return form_->List1->currentItem() == form_->List1->topLevelItem(0); },
-                         3000))
+    ASSERT_TRUE(RunUntil(
+        [&] { return form_->List1->currentItem() == form_->List1->topLevelItem(0); }, 3000))
         << "Home in the list did not go to its first row";
     Key("Return");
     ASSERT_TRUE(Loaded(kShortSeconds));
@@ -317,10 +320,9 @@ TEST_F(Form1KeysTest, AfterPauseTheReadoutShowsTheSecondOfThePausedPicture) {
         Key("space");
         ASSERT_TRUE(RunUntil([&] { return form_->PlayState == 1; }, 3000));
     }
-    form_->picture1->SetPositionChangedHandler(
-        [this](double position, const std::string& text) {
-            form_->picture1_PositionChanged(position, text);
-        });
+    form_->picture1->SetPositionChangedHandler([this](double position, const std::string& text) {
+        form_->picture1_PositionChanged(position, text);
+    });
 }
 
 TEST_F(Form1KeysTest, PlayClickedDuringALoadPlaysTheNewRecording) {
@@ -344,7 +346,8 @@ TEST_F(Form1KeysTest, PlayClickedDuringALoadPlaysTheNewRecording) {
 TEST_F(Form1KeysTest, TheFolderListKeepsWhatIsUnderThePointerWhenListedAgain) {
     TestMedia folders;
     for (int i = 0; i < 40; ++i)
-        QDir(QString::fromStdString(folders.Folder().string())).mkdir(QStringLiteral("f%1").arg(i, 2, 10, QChar('0')));
+        QDir(QString::fromStdString(folders.Folder().string()))
+            .mkdir(QStringLiteral("f%1").arg(i, 2, 10, QChar('0')));
     FolderList* list = form_->Dir1;
     ASSERT_TRUE(list->SetPath(QString::fromStdString(folders.Folder().string())));
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);

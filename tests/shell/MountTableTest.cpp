@@ -13,7 +13,8 @@
 namespace vireo {
 namespace {
 
-const char* const kMountInfo = R"(22 28 0:21 / /proc rw,nosuid,nodev,noexec,relatime shared:12 - proc proc rw
+const char* const kMountInfo =
+    R"(22 28 0:21 / /proc rw,nosuid,nodev,noexec,relatime shared:12 - proc proc rw
 23 28 0:22 / /sys rw,nosuid,nodev,noexec,relatime shared:7 - sysfs sysfs rw
 24 23 0:6 / /sys/kernel/security rw,nosuid,nodev,noexec,relatime shared:8 - securityfs securityfs rw
 25 28 0:5 / /dev rw,nosuid,relatime shared:2 - devtmpfs udev rw,size=8123456k,nr_inodes=2030864,mode=755,inode64
@@ -56,9 +57,11 @@ TEST(MountTable, ParsesTheFieldsAroundTheOptionalOnesAndUndoesEscapes) {
 }
 
 TEST(MountTable, OffersWhatAUserPicksFromEachOnceWithAReadableName) {
-    const std::map<std::string, std::string> labels{
-        {"/dev/nvme0n1p3", "home"}, {"/dev/mmcblk0p1", "DASHCAM"}, {"/dev/sdb1", "SD CARD"},
-        {"/dev/sdc1", "UNDER"},      {"/dev/sdd1", "ON TOP"}};
+    const std::map<std::string, std::string> labels{{"/dev/nvme0n1p3", "home"},
+                                                    {"/dev/mmcblk0p1", "DASHCAM"},
+                                                    {"/dev/sdb1", "SD CARD"},
+                                                    {"/dev/sdc1", "UNDER"},
+                                                    {"/dev/sdd1", "ON TOP"}};
     const auto labelOf = [&](const std::string& device) {
         const auto it = labels.find(device);
         return it == labels.end() ? std::string() : it->second;
@@ -67,15 +70,15 @@ TEST(MountTable, OffersWhatAUserPicksFromEachOnceWithAReadableName) {
     for (const PickableVolume& v : PickableVolumes(kMountInfo, "/home/alice", labelOf))
         texts.push_back(VolumeEntryText(v));
     EXPECT_EQ(texts, (std::vector<std::string>{
-                         "/",                                          // the root first
-                         "home  (/home)",                              // the home folder's
-                         "/home/alice/phone",                          // MTP
+                         "/",                                            // the root first
+                         "home  (/home)",                                // the home folder's
+                         "/home/alice/phone",                            // MTP
                          "alice@server:/srv/cams  (/home/alice/remote)", // sshfs
-                         "//nas/share  (/home/alice/share)",           // SMB
-                         "DASHCAM  (/media/alice/DASHCAM)",            // an SD card
-                         "ON TOP  (/media/alice/OLD)",                 // the mount on top
-                         "nas.local:/export/cams  (/mnt/nas)",         // NFS
-                         "SD CARD  (/run/media/alice/SD CARD)",        // exFAT, not /mnt/card
+                         "//nas/share  (/home/alice/share)",             // SMB
+                         "DASHCAM  (/media/alice/DASHCAM)",              // an SD card
+                         "ON TOP  (/media/alice/OLD)",                   // the mount on top
+                         "nas.local:/export/cams  (/mnt/nas)",           // NFS
+                         "SD CARD  (/run/media/alice/SD CARD)",          // exFAT, not /mnt/card
                      }));
 }
 
