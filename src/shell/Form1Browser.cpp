@@ -42,7 +42,9 @@ std::string FileSystemPath(const QString& path) {
 
 // Calls the drive list's focus handlers. Opening and closing the list's
 // popup moves the focus too; that is no coming or going of the user, and a
-// refresh then would rebuild the entries under the open popup.
+// refresh then would rebuild the entries under the open popup. Nor is the
+// window losing or regaining the activation (another window, or this one
+// closing: its handlers must not run on a window being destroyed).
 class DriveFocusWatcher : public QObject {
 public:
     DriveFocusWatcher(QObject* parent, std::function<void()> gotFocus,
@@ -53,7 +55,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const bool in = event->type() == QEvent::FocusIn;
         if (in || event->type() == QEvent::FocusOut) {
-            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
                 (in ? gotFocus_ : lostFocus_)();
         }
         return QObject::eventFilter(watched, event);
@@ -71,7 +74,7 @@ private:
 class ListPickWatcher : public QObject {
 public:
     ListPickWatcher(QTreeWidget* list, std::function<void()> pick)
-        : QObject(list), list_(list), pick_(std::move(pick)) {
+        : QObject(list), list_(list), viewport_(list->viewport()), pick_(std::move(pick)) {
         list->installEventFilter(this);
         list->viewport()->installEventFilter(this);
     }
@@ -84,7 +87,9 @@ protected:
                 pick_();
                 return true;
             }
-        } else if (watched == list_->viewport()) {
+        } else if (watched == viewport_ && (event->type() == QEvent::MouseButtonPress ||
+                                            event->type() == QEvent::MouseButtonDblClick ||
+                                            event->type() == QEvent::MouseButtonRelease)) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             switch (event->type()) {
             case QEvent::MouseButtonPress:
@@ -119,6 +124,8 @@ protected:
 
 private:
     QTreeWidget* list_;
+    // Compared, never called: events still come while the list is destroyed.
+    const QObject* viewport_;
     std::function<void()> pick_;
     bool pressed_ = false;
     bool doubleClick_ = false;

@@ -132,6 +132,39 @@ public:
             Text(ClockText(form_.Slider1->value(), form_.Track->RecTotalText)));
     }
 
+    // The playback keys, from every control of the window.
+    void WatchKeys() { qApp->installEventFilter(&keys_); }
+
+    // A key press anywhere in the window: the playback keys act through
+    // the handlers; every other key goes on to the control.
+    bool PlaybackKeyPress(QObject* watched, QKeyEvent* key) {
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr || widget->window() != &form_)
+            return false;
+        const bool command =
+            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
+        const PlaybackKey action = PlaybackKeyFor(KeyNameOf(key->key()), FocusKind(), command);
+        switch (action) {
+        case PlaybackKey::None:
+            return false;
+        case PlaybackKey::PlayOrPause:
+            // Held down, Space would pause and play in turn.
+            if (!key->isAutoRepeat())
+                form_.PlayOrPause_Key();
+            return true;
+        case PlaybackKey::Back:
+            form_.Seek_Key(-kKeySeekSeconds);
+            return true;
+        case PlaybackKey::Forward:
+            form_.Seek_Key(kKeySeekSeconds);
+            return true;
+        case PlaybackKey::ToStart:
+            form_.Home_Key();
+            return true;
+        }
+        return false;
+    }
+
     // The chart's size as it is now, in twips.
     ChartSize Size() const {
         return {static_cast<float>(form_.speeding->width()) * form_.TwipsPerPixelX(),
@@ -200,8 +233,6 @@ protected:
     // paging, dragging and wheel steps are kept out: the position it shows
     // comes from the player.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress)
-            return PlaybackKeyPress(watched, static_cast<QKeyEvent*>(event));
         if (watched != form_.Slider1)
             return QObject::eventFilter(watched, event);
         switch (event->type()) {
@@ -282,35 +313,22 @@ private:
         return KeyFocus::Other;
     }
 
-    // A key press anywhere in the window: the playback keys act through
-    // the handlers; every other key goes on to the control.
-    bool PlaybackKeyPress(QObject* watched, QKeyEvent* key) {
-        const auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget == nullptr || widget->window() != &form_)
+    // Sees every key press of the application, before the control that
+    // has the focus.
+    class KeyWatcher final : public QObject {
+    public:
+        explicit KeyWatcher(PlaybackWiring& wiring) : wiring_(wiring) {}
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::KeyPress)
+                return wiring_.PlaybackKeyPress(watched, static_cast<QKeyEvent*>(event));
             return false;
-        const bool command =
-            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
-        const PlaybackKey action = PlaybackKeyFor(KeyNameOf(key->key()), FocusKind(), command);
-        switch (action) {
-        case PlaybackKey::None:
-            return false;
-        case PlaybackKey::PlayOrPause:
-            // Held down, Space would pause and play in turn.
-            if (!key->isAutoRepeat())
-                form_.PlayOrPause_Key();
-            return true;
-        case PlaybackKey::Back:
-            form_.Seek_Key(-kKeySeekSeconds);
-            return true;
-        case PlaybackKey::Forward:
-            form_.Seek_Key(kKeySeekSeconds);
-            return true;
-        case PlaybackKey::ToStart:
-            form_.Home_Key();
-            return true;
         }
-        return false;
-    }
+
+    private:
+        PlaybackWiring& wiring_;
+    };
 
     Form1& form_;
     ChartPicture* chart_; // a child of speeding
@@ -320,6 +338,7 @@ private:
     std::vector<ChartLine> lines_;
     bool pressed_ = false;
     std::vector<std::function<void()>> held_;
+    KeyWatcher keys_{*this};
 };
 
 void Form1::PlaybackWiringDeleter::operator()(PlaybackWiring* wiring) const {
@@ -373,7 +392,7 @@ void Form1::Connect_Playback() {
     Playback_->ShowClock();
 
     // The playback keys, whichever control has the focus.
-    qApp->installEventFilter(Playback_.get());
+    Playback_->WatchKeys();
 }
 
 void Form1::Show_RecordingMarks() {
