@@ -42,9 +42,7 @@ std::string FileSystemPath(const QString& path) {
 
 // Calls the drive list's focus handlers. Opening and closing the list's
 // popup moves the focus too; that is no coming or going of the user, and a
-// refresh then would rebuild the entries under the open popup. Nor is the
-// window losing or regaining the activation (another window, or this one
-// closing: its handlers must not run on a window being destroyed).
+// refresh then would rebuild the entries under the open popup.
 class DriveFocusWatcher : public QObject {
 public:
     DriveFocusWatcher(QObject* parent, std::function<void()> gotFocus,
@@ -55,8 +53,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const bool in = event->type() == QEvent::FocusIn;
         if (in || event->type() == QEvent::FocusOut) {
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
                 (in ? gotFocus_ : lostFocus_)();
         }
         return QObject::eventFilter(watched, event);
