@@ -22,6 +22,9 @@ namespace {
 
 enum ObservedProperty : std::uint64_t { kTimePos = 1, kEofReached = 2 };
 
+// The reply to the property change that pauses the engine.
+constexpr std::uint64_t kPauseApplied = 3;
+
 // Several reports a second are plenty for a read-out that changes once a
 // second, and keep the window's per-report work (chart, slider) cheap.
 constexpr qint64 kReportIntervalMs = 100;
@@ -133,6 +136,7 @@ void MpvSession::SetFileName(const std::string& path) {
     ended_ = false;
     pendingSeek_.reset();
     seekInFlight_ = false;
+    pauseReportDue_ = false;
     lastPosition_ = 0;
     // Reports still queued belong to the previous file.
     queue_.clear();
@@ -161,8 +165,13 @@ void MpvSession::Play() {
 
 void MpvSession::Pause() {
     playing_ = false;
-    if (engineHasFile_)
-        SetEnginePause(true);
+    if (!engineHasFile_)
+        return;
+    // Reports are spaced out, so the last one before the pause may have been
+    // left out: once the engine has stopped, its position is reported once
+    // more, so the window shows the frame the picture stopped on.
+    pauseReportDue_ = true;
+    SetEnginePause(true, kPauseApplied);
 }
 
 void MpvSession::Stop() {
@@ -182,6 +191,7 @@ void MpvSession::Seek(double seconds) {
         return;
     const double target = std::isfinite(seconds) ? std::clamp(seconds, 0.0, duration_) : 0.0;
     ended_ = false;
+    pauseReportDue_ = false; // the seek's own report shows where it went
     lastPosition_ = target;
     if (engineHasFile_ && fileReady_)
         EngineSeek(target);
@@ -236,11 +246,13 @@ void MpvSession::UnloadFromEngine() {
 // Pausing and seeking are queued, not waited for: the window's thread also
 // renders the video, and a render thread that waits for the engine can stall
 // it (libmpv then falls back to timeouts and drops frames).
-void MpvSession::SetEnginePause(bool pause) {
+void MpvSession::SetEnginePause(bool pause, std::uint64_t reply) {
     if (mpv_ == nullptr)
         return;
+    if (!pause || reply != kPauseApplied)
+        pauseReportDue_ = false;
     int flag = pause ? 1 : 0;
-    mpv_set_property_async(mpv_, 0, "pause", MPV_FORMAT_FLAG, &flag);
+    mpv_set_property_async(mpv_, reply, "pause", MPV_FORMAT_FLAG, &flag);
 }
 
 void MpvSession::EngineSeek(double seconds) {
@@ -314,6 +326,13 @@ void MpvSession::HandleEngineEvent(const mpv_event& event) {
         }
         break;
     }
+    case MPV_EVENT_SET_PROPERTY_REPLY:
+        if (event.reply_userdata == kPauseApplied && pauseReportDue_) {
+            pauseReportDue_ = false;
+            if (!playing_ && !seekInFlight_ && IsCurrentFileReady() && event.error >= 0)
+                QueuePosition(EnginePosition(lastPosition_));
+        }
+        break;
     case MPV_EVENT_PLAYBACK_RESTART:
         if (IsCurrentFileReady())
             seekInFlight_ = false;

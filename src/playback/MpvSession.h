@@ -70,7 +70,7 @@ private:
 
     bool LoadIntoEngine();
     void UnloadFromEngine();
-    void SetEnginePause(bool pause);
+    void SetEnginePause(bool pause, std::uint64_t reply = 0);
     void EngineSeek(double seconds);
     double EnginePosition(double fallback) const;
 
@@ -100,6 +100,7 @@ private:
     std::int64_t activeEntry_ = -2;
     bool seekInFlight_ = false; // time reports before the seek lands are stale
     bool ended_ = false;
+    bool pauseReportDue_ = false; // the position once the engine has paused
     double lastPosition_ = 0;
     QElapsedTimer sinceLastReport_;
 };

@@ -17,15 +17,15 @@ constexpr std::int16_t kMapTrackSecAfterPlay = 1000;
 
 } // namespace
 
-std::int16_t HoverSecond(float x, std::int16_t sliderSecWidth, std::int16_t sliderSeconds,
-                         float sliderWidthTwips) {
-    double perSecond = sliderSecWidth;
-    if (perSecond < 1.0)
-        perSecond = (sliderSeconds >= 1 && sliderWidthTwips > 0.0f)
-                        ? static_cast<double>(sliderWidthTwips) / sliderSeconds
-                        : 1.0;
-    const std::int16_t hover = ClampToInt16(Cut(static_cast<double>(x) / perSecond));
-    return hover > sliderSeconds ? sliderSeconds : hover;
+std::int16_t SecondUnderPointer(float x, float trackStart, float trackSpan,
+                                std::int16_t sliderSeconds) {
+    if (sliderSeconds < 1 || !(trackSpan > 0.0f))
+        return 0;
+    const double at = (static_cast<double>(x) - trackStart) / trackSpan * sliderSeconds;
+    if (!(at > 0.0))
+        return 0;
+    const double second = RoundHalfEven(at);
+    return second >= sliderSeconds ? sliderSeconds : static_cast<std::int16_t>(second);
 }
 
 PlaybackControls::PlaybackControls(PlaybackVariables variables, MoviePlayer& player,
@@ -92,13 +92,11 @@ void PlaybackControls::picture1_PlaybackEnded() {
 }
 
 void PlaybackControls::Slider1_MouseMove(float x) {
-    if (v_.PlayState != kPlaying && v_.PlayState != kPaused)
-        return;
+    const std::int16_t seconds = v_.Track.SliderSeconds;
     v_.HoverSec =
-        HoverSecond(x, v_.Track.SliderSecWidth, v_.Track.SliderSeconds, view_.SliderWidthTwips());
-    const int shown = v_.HoverSec < 0 ? 0 : v_.HoverSec;
-    v_.HoverText = Format_PlayTime(shown, v_.Track.RecTotalText);
-    if (shown > 0)
+        SecondUnderPointer(x, view_.SliderTrackStartTwips(), view_.SliderTrackSpanTwips(), seconds);
+    v_.HoverText = Format_PlayTime(v_.HoverSec, v_.Track.RecTotalText);
+    if (seconds >= 1)
         view_.SetSliderToolTip(v_.HoverText);
 }
 
@@ -107,8 +105,23 @@ void PlaybackControls::Slider1_Click() {
     const int value = view_.SliderValue();
     view_.SetSliderSelLength(value);
     player_.Seek(value);
-    if (v_.PlayState == kPaused)
+    if (v_.PlayState != kPlaying)
         view_.SetTimeText(v_.HoverText);
+}
+
+void PlaybackControls::SeekToSecond(int second) {
+    const int last = v_.Track.SliderSeconds < 0 ? 0 : v_.Track.SliderSeconds;
+    v_.HoverSec = static_cast<std::int16_t>(second < 0 ? 0 : (second > last ? last : second));
+    v_.HoverText = Format_PlayTime(v_.HoverSec, v_.Track.RecTotalText);
+    Slider1_Click();
+}
+
+void PlaybackControls::SeekBy(int seconds) {
+    SeekToSecond(view_.SliderValue() + seconds);
+}
+
+void PlaybackControls::SeekToStart() {
+    SeekToSecond(0);
 }
 
 } // namespace vireo

@@ -12,13 +12,12 @@
 
 namespace vireo {
 
-// The second under the pointer at `x` twips from Slider1's left edge: x
-// divided by the twips per second, cut, at most `sliderSeconds`, without a
-// lower limit. When the bar is narrower in twips than the recording has
-// seconds (SliderSecWidth 0, or before any load), the exact width per second
-// (bar width / seconds) is used instead, so the hover never divides by zero.
-std::int16_t HoverSecond(float x, std::int16_t sliderSecWidth, std::int16_t sliderSeconds,
-                         float sliderWidthTwips);
+// The second under the pointer at `x` twips from Slider1's left edge: the
+// value whose handle centre stands nearest to x, when the centre travels
+// from `trackStart` over `trackSpan` twips for 0 to `sliderSeconds`. Within
+// 0 and `sliderSeconds`; 0 when there is no recording or no track.
+std::int16_t SecondUnderPointer(float x, float trackStart, float trackSpan,
+                                std::int16_t sliderSeconds);
 
 class PlaybackControls {
 public:
@@ -30,14 +29,25 @@ public:
     // Acts only in the last two seconds of the recording (or later); the
     // player may signal its end at other moments too.
     void picture1_PlaybackEnded();
-    // x in twips from the bar's left edge; only while playing or paused.
+    // x in twips from the bar's left edge: the second under the pointer
+    // becomes the hover second and, once a recording is loaded, the bar's
+    // tip, in every play state (a click seeks in every state too).
     void Slider1_MouseMove(float x);
-    // Seeks to the second of the last hover. A negative hover second (a
-    // drag left of the bar) puts the bar at 0 and seeks to 0: the bar keeps
-    // its value within its range and the player gets that value.
+    // Seeks to the hover second; the window reports the click's own
+    // position as a move first, so it is the second under the pointer.
+    // While paused or stopped the time text follows at once (the read-out
+    // follows with the player's report of the new position).
     void Slider1_Click();
 
+    // The keyboard's ways to the same seek: `seconds` from the bar's
+    // position (clamped to the recording), and to the start.
+    void SeekBy(int seconds);
+    void SeekToStart();
+
 private:
+    // The click's seek, to `second` clamped to the recording.
+    void SeekToSecond(int second);
+
     PlaybackVariables v_;
     MoviePlayer& player_;
     PlaybackView& view_;

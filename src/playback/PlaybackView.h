@@ -23,6 +23,13 @@ public:
     virtual void SetSliderToolTip(const std::string& text) = 0;
     // The bar's width in twips.
     virtual float SliderWidthTwips() const = 0;
+    // Where the handle's centre travels, in twips from the bar's left edge:
+    // it stands at the start for the value 0 and at start + span for the
+    // maximum. A bar without a handle of its own spans its whole width.
+    virtual float SliderTrackStartTwips() const { return 0.0f; }
+    virtual float SliderTrackSpanTwips() const { return SliderWidthTwips(); }
+    // Whether the mouse pointer is over the bar now.
+    virtual bool PointerOnSlider() const { return false; }
 
     // Label1: the hidden caption in which the elapsed-time text is assembled.
     virtual void SetTimeText(const std::string& text) = 0;

@@ -4,6 +4,7 @@
 #include "track/Hex2Dec.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace vireo {
 
@@ -19,6 +20,38 @@ std::string Format_PlayTime(int seconds, std::string_view totalText) {
     text.push_back('/');
     text.append(totalText);
     return text;
+}
+
+std::string ClockText(int seconds, std::string_view totalText) {
+    const int s = seconds < 0 ? 0 : seconds;
+    std::string text;
+    AppendTwoDigitText(text, s / 60);
+    text.push_back(':');
+    AppendTwoDigitText(text, s % 60);
+    text.append(" / ");
+    text.append(totalText.empty() ? std::string_view("00:00") : totalText);
+    return text;
+}
+
+std::optional<double> CourseDegrees(std::string_view course) {
+    while (!course.empty() && course.front() == ' ')
+        course.remove_prefix(1);
+    while (!course.empty() && course.back() == ' ')
+        course.remove_suffix(1);
+    if (course.empty())
+        return std::nullopt;
+    // Written with "." by the receiver; a "," from a decimal-comma locale
+    // reads the same.
+    std::string text(course);
+    for (char& c : text)
+        if (c == ',')
+            c = '.';
+    double degrees = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), degrees);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(degrees))
+        return std::nullopt;
+    degrees = std::fmod(degrees, 360.0);
+    return degrees < 0.0 ? degrees + 360.0 : degrees;
 }
 
 std::string CoordinateReadout(std::string_view hemisphere, std::string_view raw,

@@ -6,6 +6,7 @@
 
 #include "track/TrackStore.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,15 @@ namespace vireo {
 // written in full ("100:05/..."). A negative count reads as 0: the position
 // bar has nothing before its start.
 std::string Format_PlayTime(int seconds, std::string_view totalText);
+
+// The clock beside the read-out: the elapsed time and the recording's
+// length, "01:23 / 02:05" (the same two texts as the position bar's tip;
+// "00:00" stands for the length while no recording is loaded).
+std::string ClockText(int seconds, std::string_view totalText);
+
+// The heading of a GpsCourse text in degrees clockwise from north, within
+// 0 and 360; nothing when the text is empty or not a number.
+std::optional<double> CourseDegrees(std::string_view course);
 
 // Speed, heading and coordinates of one slot as the read-out shows them.
 struct GpsReadoutTexts {

@@ -45,7 +45,9 @@ void SynchronizedReadout::picture1_PositionChanged(double position) {
     if (shown > 0) {
         view_.SetSliderValue(shown);
         view_.SetSliderSelLength(view_.SliderValue());
-        view_.SetSliderToolTip(view_.TimeText());
+        // The tip belongs to the hover while the pointer rests on the bar.
+        if (!view_.PointerOnSlider())
+            view_.SetSliderToolTip(view_.TimeText());
     } else {
         view_.SetSliderValue(0);
     }

@@ -1,10 +1,13 @@
 #pragma once
 // The drive picker: one entry per mounted volume the user could keep
-// recordings on (the root file system first, then every volume backed by a
-// real device, such as a memory card, plus the volume of the start folder).
+// recordings on (the root file system first, the home folder's volume,
+// removable media, network and FUSE mounts; see MountTable), plus the volume
+// of the folder shown. The list is read again each time it drops down, so a
+// card put in meanwhile is there.
 
 #include <QComboBox>
 #include <QString>
+#include <QStringList>
 
 namespace vireo {
 
@@ -21,6 +24,13 @@ public:
     QString Drive() const;
     // Selects the volume that holds the given folder (adds it if missing).
     void SetDriveOf(const QString& folder);
+
+    void showPopup() override;
+
+private:
+    // Volumes shown because a folder on them was (any mount the folder list
+    // walked onto), kept while they stay mounted.
+    QStringList visited_;
 };
 
 } // namespace vireo

@@ -4,7 +4,10 @@
 #include "shell/CardText.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QScrollBar>
 #include <QStyle>
+#include <QTreeWidgetItemIterator>
 
 namespace vireo {
 
@@ -20,6 +23,8 @@ FolderList::FolderList(QWidget* parent) : QTreeWidget(parent) {
     setExpandsOnDoubleClick(false);
     setIndentation(10);
     setUniformRowHeights(true);
+    // Pixel steps, so a list built again can be put back exactly.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QTreeWidget::itemActivated, this,
             [this](QTreeWidgetItem* item, int) { SetPath(item->data(0, PathRole).toString()); });
@@ -37,17 +42,40 @@ bool FolderList::SetPath(const QString& folder) {
     if (text == path_)
         return true;
     path_ = text;
-    Rebuild();
+    Rebuild(true);
     emit PathChanged(path_);
     return true;
 }
 
 void FolderList::Refresh() {
-    if (!path_.isEmpty())
-        Rebuild();
+    if (path_.isEmpty() || Subfolders(PathBytes(path_)) == shown_)
+        return;
+    // Something changed on disk: list it again with the entry under the
+    // pointer (or at the top) where it was, so a click that follows opens
+    // what the user saw there.
+    QPoint at = viewport()->mapFromGlobal(QCursor::pos());
+    if (!viewport()->rect().contains(at))
+        at = QPoint(1, 1);
+    const QTreeWidgetItem* anchor = itemAt(at);
+    const QString anchorPath = anchor ? anchor->data(0, PathRole).toString() : QString();
+    const int anchorTop = anchor ? visualItemRect(anchor).top() : 0;
+    const int across = horizontalScrollBar()->value();
+    const int scrolled = verticalScrollBar()->value();
+    Rebuild(false);
+    horizontalScrollBar()->setValue(across);
+    verticalScrollBar()->setValue(scrolled);
+    if (anchorPath.isEmpty())
+        return;
+    for (QTreeWidgetItemIterator it(this); *it; ++it) {
+        if ((*it)->data(0, PathRole).toString() == anchorPath) {
+            const int moved = visualItemRect(*it).top() - anchorTop;
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + moved);
+            break;
+        }
+    }
 }
 
-void FolderList::Rebuild() {
+void FolderList::Rebuild(bool scrollToCurrent) {
     clear();
     const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
     const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
@@ -77,7 +105,8 @@ void FolderList::Rebuild() {
 
     // Its subfolders, sorted as a person reads them; hidden folders stay out
     // of the way as they do in a file manager.
-    for (const std::string& name : Subfolders(current)) {
+    shown_ = Subfolders(current);
+    for (const std::string& name : shown_) {
         auto* item = new QTreeWidgetItem(here);
         item->setText(0, ReadableText(name));
         item->setIcon(0, closed);
@@ -85,7 +114,8 @@ void FolderList::Rebuild() {
     }
     expandAll();
     setCurrentItem(here);
-    scrollToItem(here);
+    if (scrollToCurrent)
+        scrollToItem(here);
 }
 
 } // namespace vireo

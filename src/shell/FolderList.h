@@ -7,6 +7,9 @@
 #include <QString>
 #include <QTreeWidget>
 
+#include <string>
+#include <vector>
+
 namespace vireo {
 
 class FolderList : public QTreeWidget {
@@ -19,16 +22,18 @@ public:
     // current one. A folder that does not exist is refused (false).
     bool SetPath(const QString& folder);
     // Lists the current folder's subfolders again (the path stays; no
-    // PathChanged).
+    // PathChanged). Nothing moves when they are the same; otherwise the list
+    // keeps its scroll position, so what is under the pointer stays put.
     void Refresh();
 
 signals:
     void PathChanged(const QString& path);
 
 private:
-    void Rebuild();
+    void Rebuild(bool scrollToCurrent);
 
     QString path_;
+    std::vector<std::string> shown_; // the subfolders listed now
 };
 
 } // namespace vireo

@@ -38,10 +38,12 @@ class QTreeWidget;
 
 namespace vireo {
 
+class CompassNeedle;
 class DriveList;
 class FileList;
 class FolderList;
 class PictureButton;
+class StatusMark;
 
 class Form1 : public QWidget, private MapTimerHost {
     Q_OBJECT
@@ -258,9 +260,26 @@ public:
     // until this is called; the loader calls it before its first grid).
     void Clear_Chart();
     // The second under the pointer on Slider1, from the last mouse move
-    // while playing or paused, and its time text.
+    // (or the click), and its time text.
     std::int16_t HoverSec = 0;
     std::string HoverText;
+
+    // The deck's clock ("01:23 / 02:05", following the position bar), the
+    // compass needle and the telemetry panel's marks; made by
+    // Connect_Playback.
+    QLabel* PlayClock = nullptr;
+    CompassNeedle* Compass = nullptr;
+    StatusMark* GpsMark = nullptr;
+    StatusMark* GSensorMark = nullptr;
+    // The marks for the recording now loaded, and the clock afresh.
+    void Show_RecordingMarks();
+    // The playback keys (Space, Left, Right, Home) act through the
+    // handlers above; Play, Pause, Stop and the keys that come while a
+    // recording loads are held and run once it has loaded.
+    void Run_HeldPlaybackClicks();
+    void PlayOrPause_Key();
+    void Seek_Key(int seconds);
+    void Home_Key();
 
 private:
     class PlaybackWiring;

@@ -18,7 +18,9 @@
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStorageInfo>
@@ -62,6 +64,71 @@ private:
     std::function<void()> lostFocus_;
 };
 
+// The recording list's picks: a release of the left button over a row loads
+// the row that is selected then (a press on one row dragged onto another
+// selects the row released on), and so does Enter. The release that ends a
+// double click loads nothing more: its first click has loaded the row.
+class ListPickWatcher : public QObject {
+public:
+    ListPickWatcher(QTreeWidget* list, std::function<void()> pick)
+        : QObject(list), list_(list), viewport_(list->viewport()), pick_(std::move(pick)) {
+        list->installEventFilter(this);
+        list->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == list_ && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                pick_();
+                return true;
+            }
+        } else if (watched == viewport_ && (event->type() == QEvent::MouseButtonPress ||
+                                            event->type() == QEvent::MouseButtonDblClick ||
+                                            event->type() == QEvent::MouseButtonRelease)) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            switch (event->type()) {
+            case QEvent::MouseButtonPress:
+                pressed_ = mouse->button() == Qt::LeftButton;
+                doubleClick_ = false;
+                break;
+            case QEvent::MouseButtonDblClick:
+                doubleClick_ = mouse->button() == Qt::LeftButton;
+                break;
+            case QEvent::MouseButtonRelease:
+                if (mouse->button() == Qt::LeftButton && pressed_ && !releasing_) {
+                    pressed_ = false;
+                    const bool onRow = list_->itemAt(mouse->position().toPoint()) != nullptr;
+                    const bool load = onRow && !doubleClick_;
+                    doubleClick_ = false;
+                    if (!load)
+                        break;
+                    // The list takes the release first, then the row loads.
+                    releasing_ = true;
+                    QCoreApplication::sendEvent(watched, event);
+                    releasing_ = false;
+                    pick_();
+                    return true;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTreeWidget* list_;
+    // Compared, never called: events still come while the list is destroyed.
+    const QObject* viewport_;
+    std::function<void()> pick_;
+    bool pressed_ = false;
+    bool doubleClick_ = false;
+    bool releasing_ = false;
+};
+
 } // namespace
 
 // The window as the list pass and the loader see it: each call is one
@@ -91,7 +158,20 @@ public:
                 row->setTextAlignment(c, Qt::AlignCenter);
         }
     }
-    void SetListEnabled(bool enabled) override { f.List1->setEnabled(enabled); }
+    // A disabled list would hand the keyboard focus on to the next control
+    // (the drive list, where an arrow key changes the drive): the window
+    // keeps it meanwhile and gives it back to the list.
+    void SetListEnabled(bool enabled) override {
+        if (!enabled && f.focusWidget() == f.List1) {
+            f.List1->setProperty("FocusBack", true);
+            f.setFocus(Qt::OtherFocusReason);
+        }
+        f.List1->setEnabled(enabled);
+        if (enabled && f.List1->property("FocusBack").toBool()) {
+            f.List1->setProperty("FocusBack", false);
+            f.List1->setFocus(Qt::OtherFocusReason);
+        }
+    }
     void RedrawList() override { f.List1->viewport()->update(); }
     void ClearChart() override { f.Clear_Chart(); }
     void ResetPlaybackCursor() override {
@@ -169,7 +249,7 @@ void Form1::Connect_RecordingBrowser() {
     connect(Drive1, &QComboBox::currentIndexChanged, this, [this] { Drive1_Change(); });
     connect(Dir1, &FolderList::PathChanged, this, [this] { Dir1_Change(); });
     connect(File1, &FileList::PathChanged, this, [this] { File1_PathChange(); });
-    connect(List1, &QTreeWidget::itemClicked, this, [this] { List1_Click(); });
+    new ListPickWatcher(List1, [this] { List1_Click(); });
     auto* watcher = new DriveFocusWatcher(
         Drive1, [this] { Drive1_GotFocus(); }, [this] { Drive1_LostFocus(); });
     watcher->setObjectName(QStringLiteral("Drive1FocusWatcher")); // ~Form1 removes it
@@ -241,9 +321,16 @@ void Form1::Build_RecordingList(ListPassMode mode) {
 void Form1::List1_Click() {
     RunHandler("List1_Click", [this] {
         BrowserHost host(*this);
-        RecordingLoader(*Track, SideLogReader, *Recordings, ListUse, *picture1, host)
-            .List1_Click(UserDecimalSeparator());
+        const bool loaded =
+            RecordingLoader(*Track, SideLogReader, *Recordings, ListUse, *picture1, host)
+                .List1_Click(UserDecimalSeparator());
+        if (loaded)
+            Show_RecordingMarks();
     });
+    // Play, Pause, Stop and the keys that came during the load act on the
+    // recording now loaded.
+    if (!ListUse.Loading())
+        Run_HeldPlaybackClicks();
 }
 
 } // namespace vireo

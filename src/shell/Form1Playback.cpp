@@ -7,24 +7,39 @@
 
 #include "playback/ChartPicture.h"
 #include "playback/PlaybackControls.h"
+#include "playback/PlaybackKeys.h"
 #include "playback/PlaybackView.h"
 #include "playback/ReadoutText.h"
 #include "playback/SpeedChart.h"
 #include "playback/SynchronizedReadout.h"
 #include "shell/CardText.h"
+#include "shell/DeckInstruments.h"
+#include "shell/FolderList.h"
 #include "shell/PictureButton.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolTip>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <exception>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace vireo {
@@ -50,6 +65,29 @@ void ShowAxisText(QLabel* label, const std::string& text) {
     label->setAlignment(Qt::AlignRight | Qt::AlignTop);
 }
 
+// The places of the deck's instruments on the skin, in its pixels (the skin
+// is drawn pixel for pixel): the clock beside the lower two read-out rows,
+// the compass needle on the skin's dial, the telemetry panel's two marks.
+const QRect ClockPlace(357, 535, 86, 34);
+const QRect CompassPlace(583, 525, 50, 50);
+const QRect GpsMarkPlace(461, 546, 10, 10);
+const QRect GSensorMarkPlace(461, 560, 10, 10);
+
+KeyName KeyNameOf(int key) {
+    switch (key) {
+    case Qt::Key_Space:
+        return KeyName::Space;
+    case Qt::Key_Left:
+        return KeyName::Left;
+    case Qt::Key_Right:
+        return KeyName::Right;
+    case Qt::Key_Home:
+        return KeyName::Home;
+    default:
+        return KeyName::Other;
+    }
+}
+
 } // namespace
 
 // The handlers' objects, the chart's picture and the position bar's mouse
@@ -73,6 +111,59 @@ public:
 
     SynchronizedReadout& Readout() { return readout_; }
     PlaybackControls& Controls() { return controls_; }
+
+    // While a recording loads, the player and the store are being swapped
+    // under the controls: a click then waits for the load (true: held).
+    bool HoldWhileLoading(std::function<void()> click) {
+        if (!form_.ListUse.Loading())
+            return false;
+        held_.push_back(std::move(click));
+        return true;
+    }
+    void RunHeld() {
+        std::vector<std::function<void()>> held;
+        held.swap(held_);
+        for (const auto& click : held)
+            click();
+    }
+
+    void ShowClock() {
+        form_.PlayClock->setText(
+            Text(ClockText(form_.Slider1->value(), form_.Track->RecTotalText)));
+    }
+
+    // The playback keys, from every control of the window.
+    void WatchKeys() { qApp->installEventFilter(&keys_); }
+
+    // A key press anywhere in the window: the playback keys act through
+    // the handlers; every other key goes on to the control.
+    bool PlaybackKeyPress(QObject* watched, QKeyEvent* key) {
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr || widget->window() != &form_)
+            return false;
+        const bool command =
+            (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
+        const PlaybackKey action = PlaybackKeyFor(KeyNameOf(key->key()), FocusKind(), command);
+        switch (action) {
+        case PlaybackKey::None:
+            return false;
+        case PlaybackKey::PlayOrPause:
+            // Held down, Space would pause and play in turn.
+            if (!key->isAutoRepeat())
+                form_.PlayOrPause_Key();
+            return true;
+        case PlaybackKey::Back:
+            form_.Seek_Key(-kKeySeekSeconds);
+            return true;
+        case PlaybackKey::Forward:
+            form_.Seek_Key(kKeySeekSeconds);
+            return true;
+        case PlaybackKey::ToStart:
+            form_.Home_Key();
+            return true;
+        }
+        return false;
+    }
 
     // The chart's size as it is now, in twips.
     ChartSize Size() const {
@@ -103,6 +194,9 @@ public:
             QToolTip::showText(QCursor::pos(), tip, bar);
     }
     float SliderWidthTwips() const override { return form_.Slider1_WidthTwips(); }
+    float SliderTrackStartTwips() const override { return HandleCentre(false); }
+    float SliderTrackSpanTwips() const override { return HandleCentre(true) - HandleCentre(false); }
+    bool PointerOnSlider() const override { return form_.Slider1->underMouse(); }
     void SetTimeText(const std::string& text) override { form_.Label1->setText(Text(text)); }
     std::string TimeText() const override { return form_.Label1->text().toStdString(); }
     void SetGSensorTexts(const std::string& x, const std::string& y,
@@ -159,8 +253,14 @@ protected:
             const auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::LeftButton && pressed_) {
                 pressed_ = false;
-                if (form_.Slider1->rect().contains(mouse->position().toPoint()))
+                if (form_.Slider1->rect().contains(mouse->position().toPoint())) {
+                    // The second under the pointer where the click ends.
+                    const QPointF at = mouse->position();
+                    form_.Slider1_MouseMove(Qt::NoButton, mouse->modifiers(),
+                                            static_cast<float>(at.x()) * form_.TwipsPerPixelX(),
+                                            static_cast<float>(at.y()) * form_.TwipsPerPixelY());
                     form_.Slider1_Click();
+                }
             }
             return true;
         }
@@ -174,6 +274,62 @@ protected:
     }
 
 private:
+    // The centre of the bar's handle at its first (or last) value, in twips
+    // from the bar's left edge, as the bar's style places it.
+    float HandleCentre(bool atMaximum) const {
+        const QSlider* bar = form_.Slider1;
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = bar->orientation();
+        option.minimum = 0;
+        option.maximum = 1;
+        option.sliderPosition = atMaximum ? 1 : 0;
+        option.sliderValue = option.sliderPosition;
+        option.upsideDown = bar->invertedAppearance();
+        option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+        const QRect handle =
+            bar->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, bar);
+        const double centre = handle.x() + handle.width() / 2.0;
+        return static_cast<float>(centre) * form_.TwipsPerPixelX();
+    }
+
+    // The kind of control that has the keyboard focus now.
+    KeyFocus FocusKind() const {
+        if (QApplication::activePopupWidget() != nullptr)
+            return KeyFocus::Popup;
+        const QWidget* focus = QApplication::focusWidget();
+        if (focus == nullptr)
+            return KeyFocus::Other;
+        if (qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QTextEdit*>(focus) ||
+            qobject_cast<const QPlainTextEdit*>(focus) ||
+            qobject_cast<const QAbstractSpinBox*>(focus))
+            return KeyFocus::TextField;
+        if (const auto* box = qobject_cast<const QComboBox*>(focus); box && box->isEditable())
+            return KeyFocus::TextField;
+        if (focus == form_.Dir1 || form_.Dir1->isAncestorOf(focus))
+            return KeyFocus::FolderList;
+        if (focus == form_.List1 || form_.List1->isAncestorOf(focus))
+            return KeyFocus::RecordingList;
+        return KeyFocus::Other;
+    }
+
+    // Sees every key press of the application, before the control that
+    // has the focus.
+    class KeyWatcher final : public QObject {
+    public:
+        explicit KeyWatcher(PlaybackWiring& wiring) : wiring_(wiring) {}
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::KeyPress)
+                return wiring_.PlaybackKeyPress(watched, static_cast<QKeyEvent*>(event));
+            return false;
+        }
+
+    private:
+        PlaybackWiring& wiring_;
+    };
+
     Form1& form_;
     ChartPicture* chart_; // a child of speeding
     PlaybackVariables variables_;
@@ -181,6 +337,8 @@ private:
     PlaybackControls controls_;
     std::vector<ChartLine> lines_;
     bool pressed_ = false;
+    std::vector<std::function<void()>> held_;
+    KeyWatcher keys_{*this};
 };
 
 void Form1::PlaybackWiringDeleter::operator()(PlaybackWiring* wiring) const {
@@ -201,6 +359,52 @@ void Form1::Connect_Playback() {
     // Nor may the keyboard move it without seeking.
     Slider1->setFocusPolicy(Qt::NoFocus);
     Slider1->installEventFilter(Playback_.get());
+
+    // The deck's clock and instruments, over the skin.
+    PlayClock = new QLabel(this);
+    PlayClock->setObjectName(QStringLiteral("PlayClock"));
+    PlayClock->setGeometry(ClockPlace);
+    PlayClock->setAlignment(Qt::AlignCenter);
+    PlayClock->setTextFormat(Qt::PlainText);
+    QFont clockFont;
+    clockFont.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    clockFont.setPixelSize(13);
+    clockFont.setBold(true);
+    PlayClock->setFont(clockFont);
+    PlayClock->setStyleSheet(QStringLiteral("color: #8fdcff; background: transparent;"));
+    PlayClock->setToolTip(QStringLiteral("Elapsed / Total"));
+    Compass = new CompassNeedle(this);
+    Compass->setObjectName(QStringLiteral("Compass"));
+    Compass->setGeometry(CompassPlace);
+    GpsMark = new StatusMark(QColor(0x2e, 0xc4, 0xff), this);
+    GpsMark->setObjectName(QStringLiteral("GpsMark"));
+    GpsMark->setGeometry(GpsMarkPlace);
+    GSensorMark = new StatusMark(QColor(0xff, 0xb0, 0x20), this);
+    GSensorMark->setObjectName(QStringLiteral("GSensorMark"));
+    GSensorMark->setGeometry(GSensorMarkPlace);
+    for (QWidget* instrument :
+         std::initializer_list<QWidget*>{PlayClock, Compass, GpsMark, GSensorMark})
+        KeepPresses(instrument);
+    // The clock follows the bar, which every report, Stop, the end, a
+    // click and a load set.
+    connect(Slider1, &QSlider::valueChanged, this, [this] { Playback_->ShowClock(); });
+    connect(Slider1, &QSlider::rangeChanged, this, [this] { Playback_->ShowClock(); });
+    Playback_->ShowClock();
+
+    // The playback keys, whichever control has the focus.
+    Playback_->WatchKeys();
+}
+
+void Form1::Show_RecordingMarks() {
+    GpsMark->SetLit(Track->GpsCount > 0);
+    GSensorMark->SetLit(Track->GsCount > 0);
+    if (Track->GpsCount <= 0)
+        Compass->SetHeading(std::nullopt);
+    Playback_->ShowClock();
+}
+
+void Form1::Run_HeldPlaybackClicks() {
+    Playback_->RunHeld();
 }
 
 // --- the chart ----------------------------------------------------------------
@@ -248,6 +452,7 @@ void Form1::Show_GpsReadout(int slot, const std::string& separator) {
     ShowCardText(Label17, Text(texts.Latitude));
     ShowCardText(Label16, Text(texts.Longitude));
     ShowCardText(Label15, Text(texts.Heading));
+    Compass->SetHeading(IsSlot(slot) ? CourseDegrees(Track->GpsCourse[slot]) : std::nullopt);
 }
 
 // --- the handlers -------------------------------------------------------------
@@ -262,15 +467,42 @@ void Form1::picture1_PlaybackEnded() {
 }
 
 void Form1::Btn_play_Click() {
+    if (Playback_->HoldWhileLoading([this] { Btn_play_Click(); }))
+        return;
     RunHandler("Btn_play_Click", [&] { Playback_->Controls().Btn_play_Click(); });
 }
 
 void Form1::Btn_pause_Click() {
+    if (Playback_->HoldWhileLoading([this] { Btn_pause_Click(); }))
+        return;
     RunHandler("Btn_pause_Click", [&] { Playback_->Controls().Btn_pause_Click(); });
 }
 
 void Form1::Btn_stop_Click() {
+    if (Playback_->HoldWhileLoading([this] { Btn_stop_Click(); }))
+        return;
     RunHandler("Btn_stop_Click", [&] { Playback_->Controls().Btn_stop_Click(); });
+}
+
+void Form1::PlayOrPause_Key() {
+    if (Playback_->HoldWhileLoading([this] { PlayOrPause_Key(); }))
+        return;
+    if (PlayState == kPlaying || PlayState == kPaused)
+        Btn_pause_Click();
+    else
+        Btn_play_Click();
+}
+
+void Form1::Seek_Key(int seconds) {
+    if (Playback_->HoldWhileLoading([this, seconds] { Seek_Key(seconds); }))
+        return;
+    RunHandler("Seek_Key", [&] { Playback_->Controls().SeekBy(seconds); });
+}
+
+void Form1::Home_Key() {
+    if (Playback_->HoldWhileLoading([this] { Home_Key(); }))
+        return;
+    RunHandler("Home_Key", [&] { Playback_->Controls().SeekToStart(); });
 }
 
 void Form1::Slider1_MouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, float x, float) {

@@ -173,11 +173,11 @@ TEST_F(Form1Playback, HoverShowsTheTimeUnderThePointerAndAClickSeeksThere) {
     const int y = bar->height() / 2;
     const int x = bar->width() / 2;
     QTest::mouseMove(bar, QPoint(x, y));
-    const int expected = static_cast<int>(
-        std::trunc(static_cast<float>(x) * form_.TwipsPerPixelX() / form_.Track->SliderSecWidth));
+    // The middle of the bar is the middle of the drive (95 s: 47 or 48).
     // The move travels through the X server: wait for it, bounded.
-    test::RunUntil([&] { return form_.HoverSec == expected; }, 3000);
-    EXPECT_EQ(form_.HoverSec, expected);
+    test::RunUntil([&] { return form_.HoverSec == 47 || form_.HoverSec == 48; }, 3000);
+    const int expected = form_.HoverSec;
+    ASSERT_TRUE(expected == 47 || expected == 48) << expected;
     EXPECT_EQ(bar->toolTip().toStdString(), form_.Format_PlayTime(expected));
 
     QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(x, y));
@@ -191,16 +191,15 @@ TEST_F(Form1Playback, HoverShowsTheTimeUnderThePointerAndAClickSeeksThere) {
     QApplication::sendEvent(bar, &wheel);
     EXPECT_EQ(bar->value(), expected);
 
-    // Stopped: moves are ignored, the tip stays. Checked once the bar has
-    // received the move.
+    // Stopped: the hover still follows the pointer, as a click seeks then too.
     form_.PlayState = 0;
     MoveWatcher watcher;
     bar->installEventFilter(&watcher);
     QTest::mouseMove(bar, QPoint(x / 2, y));
     ASSERT_TRUE(RunUntil([&] { return watcher.lastMove == QPoint(x / 2, y); }, 5000))
         << "the move never reached the bar";
-    EXPECT_EQ(form_.HoverSec, expected);
-    EXPECT_EQ(bar->toolTip().toStdString(), form_.Format_PlayTime(expected));
+    EXPECT_LT(form_.HoverSec, expected - 20);
+    EXPECT_EQ(bar->toolTip().toStdString(), form_.Format_PlayTime(form_.HoverSec));
 }
 
 TEST_F(Form1Playback, PlayPauseStopDriveTheRealPlayerAndItsReportsReachTheReadout) {

@@ -2,6 +2,8 @@
 // position bar's hover time and click-to-seek, against the fake player.
 #include "PlaybackHarness.h"
 
+#include "playback/ReadoutText.h"
+
 #include <gtest/gtest.h>
 
 namespace vireo {
@@ -146,79 +148,113 @@ TEST(PlaybackControls, AnEarlyEndSignalDoesNothing) {
     }
 }
 
-struct HoverCase {
-    int recSeconds;
-    std::int16_t secWidth;
+// The second under the pointer, on a bar whose handle centre travels from
+// 165 twips over 14200 twips (a 14530-twip bar with an 11-pixel handle).
+struct PointerCase {
+    int seconds;
     float x;
-    int hoverSec;
-    const char* toolTip; // after the move; "Process Bar" = unchanged
+    int expected;
 };
 
-TEST(PlaybackControls, HoverGivesTheSecondUnderThePointerAndItsTimeAsTheTip) {
-    const HoverCase cases[] = {
-        {120, 117, 5000.0f, 42, "00:42/02:00"},
-        {120, 117, 20000.0f, 120, "02:00/02:00"}, // right of the last second
-        {120, 117, 100.0f, 0, "Process Bar"},     // below one second's width
-        {120, 117, -400.0f, -3, "Process Bar"},   // dragged left of the bar
-        // Narrower in twips than the recording has seconds: exact width.
-        {20000, 0, 7026.0f, 10000, "166:40/02:00"},
-        // Before any load: nothing to divide by.
-        {0, 0, 5000.0f, 0, "Process Bar"},
+TEST(SecondUnderPointer, TheSecondWhoseHandleCentreIsNearestThePointer) {
+    const PointerCase cases[] = {
+        {1000, 165.0f + 7100.0f, 500},   // the middle of a 1000 s drive
+        {1000, 165.0f + 3550.0f, 250},   // a quarter
+        {1000, 165.0f + 10650.0f, 750},  // three quarters
+        {3000, 165.0f + 11360.0f, 2400}, // 80 % of a long drive, not its end
+        {3000, 165.0f + 14200.0f, 3000}, // the handle's last place
+        {120, 165.0f + 4970.0f, 42},     // 42.0 s
+        {120, 165.0f + 5000.0f, 42},     // 42.25 s, to the nearest
+        {120, 20000.0f, 120},            // right of the track
+        {120, 100.0f, 0},                // left of the first place
+        {120, -400.0f, 0},               // dragged left of the bar
+        {0, 5000.0f, 0},                 // nothing loaded
     };
-    for (const HoverCase& c : cases) {
-        SCOPED_TRACE(c.x);
-        PlaybackHarness h(c.recSeconds, 0, "02:00");
-        h.track->SliderSecWidth = c.secWidth;
-        h.PlayState = 1;
-        h.controls.Slider1_MouseMove(c.x);
-        EXPECT_EQ(h.HoverSec, c.hoverSec);
-        EXPECT_EQ(h.view.toolTip, c.toolTip);
+    for (const PointerCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.seconds << " s at " << c.x);
+        EXPECT_EQ(SecondUnderPointer(c.x, 165.0f, 14200.0f, static_cast<std::int16_t>(c.seconds)),
+                  c.expected);
     }
+    EXPECT_EQ(SecondUnderPointer(300.0f, 0.0f, 0.0f, 120), 0); // a bar without width
 }
 
-TEST(PlaybackControls, HoverIsIgnoredWhileStopped) {
-    PlaybackHarness h(120, 0, "02:00");
-    h.track->SliderSecWidth = 117;
-    h.controls.Slider1_MouseMove(5000.0f);
-    EXPECT_EQ(h.HoverSec, 0);
-    EXPECT_EQ(h.view.toolTip, "Process Bar");
+TEST(PlaybackControls, HoverShowsTheSecondUnderThePointerInEveryState) {
+    for (const std::int16_t state : {std::int16_t{0}, std::int16_t{1}, std::int16_t{2}}) {
+        PlaybackHarness h(120, 0, "02:00");
+        h.view.trackStart = 165.0f;
+        h.view.trackSpan = 14200.0f;
+        h.PlayState = state;
+        h.controls.Slider1_MouseMove(165.0f + 4970.0f);
+        EXPECT_EQ(h.HoverSec, 42);
+        EXPECT_EQ(h.view.toolTip, "00:42/02:00");
+        // At the very start the tip says so too.
+        h.controls.Slider1_MouseMove(50.0f);
+        EXPECT_EQ(h.view.toolTip, "00:00/02:00");
+    }
+    // Nothing loaded: the tip keeps its name.
+    PlaybackHarness none(0, 0, "");
+    none.controls.Slider1_MouseMove(5000.0f);
+    EXPECT_EQ(none.view.toolTip, "Process Bar");
 }
 
-TEST(PlaybackControls, ClickSeeksToTheLastHoverAndWhilePausedWritesTheTimeText) {
+TEST(PlaybackControls, ClickSeeksToTheSecondUnderThePointerInEveryState) {
     PlaybackHarness h(120, 120, "02:00");
-    h.track->SliderSecWidth = 117;
     h.view.sliderMax = 120;
+    h.view.trackStart = 165.0f;
+    h.view.trackSpan = 14200.0f;
 
-    // Stopped, no hover yet: to 0.
+    // Stopped, before the first Play: seeks there; the time text and,
+    // with the player's report, the read-out follow.
+    h.view.timeText = "x";
+    h.controls.Slider1_MouseMove(165.0f + 4970.0f);
     h.controls.Slider1_Click();
-    EXPECT_EQ(h.player.calls, Calls{"Seek 0"});
-
-    h.controls.Btn_play_Click();
-    h.controls.Btn_pause_Click();
-    h.controls.Slider1_MouseMove(5000.0f);
-    h.player.calls.clear();
-    h.controls.Slider1_Click();
+    EXPECT_EQ(h.player.calls, Calls{"Seek 42"});
     EXPECT_EQ(h.view.sliderValue, 42);
     EXPECT_EQ(h.view.selLength, 42);
-    EXPECT_EQ(h.player.calls, Calls{"Seek 42"});
     EXPECT_EQ(h.view.timeText, "00:42/02:00");
+    h.player.SendPositionChanged(42.0);
+    EXPECT_EQ(h.view.calls.front(), "Show_GpsReadout 42 ''");
 
-    // A hover left of the bar: the bar stays at 0 and the player seeks to 0.
-    h.controls.Slider1_MouseMove(-400.0f);
+    // Paused: the same, the time text at once.
+    h.controls.Btn_play_Click();
+    h.controls.Btn_pause_Click();
     h.player.calls.clear();
+    h.controls.Slider1_MouseMove(165.0f + 11833.0f); // 100 s
     h.controls.Slider1_Click();
-    EXPECT_EQ(h.view.sliderValue, 0);
-    EXPECT_EQ(h.player.calls, Calls{"Seek 0"});
+    EXPECT_EQ(h.player.calls, Calls{"Seek 100"});
+    EXPECT_EQ(h.view.timeText, "01:40/02:00");
 
-    // Stopped: the hover of the last move while paused still counts.
-    h.controls.Slider1_MouseMove(5000.0f);
-    h.controls.Btn_stop_Click();
-    h.controls.Slider1_MouseMove(9000.0f); // ignored
-    h.player.calls.clear();
-    h.view.timeText = "x";
+    // Playing: the next report moves the time text.
+    h.controls.Btn_pause_Click();
+    h.view.timeText = "y";
+    h.controls.Slider1_MouseMove(165.0f);
     h.controls.Slider1_Click();
-    EXPECT_EQ(h.player.calls, Calls{"Seek 42"});
-    EXPECT_EQ(h.view.timeText, "x");
+    EXPECT_EQ(h.player.calls.back(), "Seek 0");
+    EXPECT_EQ(h.view.timeText, "y");
+}
+
+TEST(PlaybackControls, KeySeeksGoFromTheBarsPositionThroughTheClickAndStayInTheRecording) {
+    struct KeyCase {
+        int from;
+        int by; // 0: Home
+        int expected;
+    };
+    const KeyCase cases[] = {{40, 5, 45}, {40, -5, 35}, {3, -5, 0}, {118, 5, 120}, {77, 0, 0}};
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.from << " by " << c.by);
+        PlaybackHarness h(120, 120, "02:00");
+        h.PlayState = 2;
+        h.view.sliderValue = c.from;
+        if (c.by == 0)
+            h.controls.SeekToStart();
+        else
+            h.controls.SeekBy(c.by);
+        EXPECT_EQ(h.player.calls, Calls{"Seek " + std::to_string(c.expected)});
+        EXPECT_EQ(h.view.sliderValue, c.expected);
+        EXPECT_EQ(h.view.selLength, c.expected);
+        EXPECT_EQ(h.HoverSec, c.expected);
+        EXPECT_EQ(h.view.timeText, Format_PlayTime(c.expected, "02:00"));
+    }
 }
 
 } // namespace

@@ -62,5 +62,23 @@ TEST(GSensorReadout, HexByteTimesTheStepInTheGeneralFormat) {
     EXPECT_EQ(GSensorReadout("", '.'), "0");
 }
 
+TEST(ClockText, ElapsedAndLengthAsThePositionBarsTipWritesThem) {
+    EXPECT_EQ(ClockText(83, "02:05"), "01:23 / 02:05");
+    EXPECT_EQ(ClockText(0, "00:07"), "00:00 / 00:07");
+    EXPECT_EQ(ClockText(6005, "120:00"), "100:05 / 120:00");
+    EXPECT_EQ(ClockText(-4, "01:00"), "00:00 / 01:00");
+    EXPECT_EQ(ClockText(0, ""), "00:00 / 00:00"); // nothing loaded
+}
+
+TEST(CourseDegrees, TheHeadingTextAsDegreesFromNorth) {
+    const std::pair<const char*, std::optional<double>> cases[] = {
+        {"87", 87.0},       {"87.5", 87.5},        {"87,5", 87.5},
+        {" 180 ", 180.0},   {"360", 0.0},          {"-90", 270.0},
+        {"", std::nullopt}, {"abc", std::nullopt}, {"12x", std::nullopt},
+    };
+    for (const auto& [text, degrees] : cases)
+        EXPECT_EQ(CourseDegrees(text), degrees) << "'" << text << "'";
+}
+
 } // namespace
 } // namespace vireo

@@ -19,6 +19,9 @@ public:
     int selLength = -1; // -1: never set
     std::string toolTip = "Process Bar";
     float sliderWidthTwips = 14052.0f;
+    float trackStart = 0.0f;
+    float trackSpan = 14052.0f;
+    bool pointerOnSlider = false;
     std::string timeText = "2";
     std::string gX, gY, gZ;
     bool timer4 = false;
@@ -39,6 +42,9 @@ public:
     void SetSliderSelLength(int length) override { selLength = length; }
     void SetSliderToolTip(const std::string& text) override { toolTip = text; }
     float SliderWidthTwips() const override { return sliderWidthTwips; }
+    float SliderTrackStartTwips() const override { return trackStart; }
+    float SliderTrackSpanTwips() const override { return trackSpan; }
+    bool PointerOnSlider() const override { return pointerOnSlider; }
     void SetTimeText(const std::string& text) override { timeText = text; }
     std::string TimeText() const override { return timeText; }
     void SetGSensorTexts(const std::string& x, const std::string& y,

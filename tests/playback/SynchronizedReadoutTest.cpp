@@ -56,6 +56,20 @@ TEST(SynchronizedReadout, ANewSecondShowsItsSlotMovesTheBarAndRewritesTheMap) {
     EXPECT_EQ(h.track->LastReadoutSec, 12);
 }
 
+TEST(SynchronizedReadout, WhileThePointerRestsOnTheBarTheTipKeepsTheHoverTime) {
+    PlaybackHarness h;
+    h.view.pointerOnSlider = true;
+    h.controls.Slider1_MouseMove(h.view.trackSpan / 2); // 30 s of 60
+    ASSERT_EQ(h.view.toolTip, "00:30/01:00");
+    h.player.SendPositionChanged(12.6);
+    EXPECT_EQ(h.view.toolTip, "00:30/01:00");
+    EXPECT_EQ(h.view.timeText, "00:13/01:00"); // the rest follows
+    EXPECT_EQ(h.view.sliderValue, 13);
+    h.view.pointerOnSlider = false;
+    h.player.SendPositionChanged(14.2);
+    EXPECT_EQ(h.view.toolTip, "00:14/01:00");
+}
+
 TEST(SynchronizedReadout, BelowHalfASecondTheBarGoesToZeroAndKeepsTipAndSelection) {
     PlaybackHarness h;
     h.view.sliderValue = 7;

@@ -1,0 +1,25 @@
+#pragma once
+// The window's playback keys: Space plays or pauses, Left and Right seek five
+// seconds back and forward, Home goes back to the start. They work whichever
+// control has the focus, except where that control needs the key itself: a
+// text field takes every key, an open drop-down list too, the folder list its
+// arrows and Home, the recording list Home (it moves its selection there).
+
+namespace vireo {
+
+enum class KeyName { Space, Left, Right, Home, Other };
+
+// The kind of control that has the keyboard focus.
+enum class KeyFocus { Other, TextField, Popup, FolderList, RecordingList };
+
+enum class PlaybackKey { None, PlayOrPause, Back, Forward, ToStart };
+
+// Seconds one Left or Right press moves.
+inline constexpr int kKeySeekSeconds = 5;
+
+// What a key press without Ctrl, Alt or Meta does to the playback; None
+// leaves the key to the control with the focus. Keys with those modifiers
+// always stay with the control.
+PlaybackKey PlaybackKeyFor(KeyName key, KeyFocus focus, bool commandModifier);
+
+} // namespace vireo

@@ -1,0 +1,372 @@
+// The window as a user drives it, on a real X display with real keys and
+// clicks (xdotool): the playback keys, the clock, the position bar's click,
+// the recording list's keys and picks, Pause against the picture, Play
+// during a load, and the folder list kept in place when it is listed again.
+//
+// The recordings are made with ffmpeg: one of 40 s whose picture writes its
+// own second in eight black or white columns (bit k of the second in column
+// k), with a side log whose latitude text ends in the second; and one of
+// 1000 s without a side log.
+#include "playback/EventWait.h"
+#include "playback/ReadoutText.h"
+#include "playback/TestMedia.h"
+#include "shell/DeckInstruments.h"
+#include "shell/DriveList.h"
+#include "shell/FolderList.h"
+#include "shell/Form1.h"
+#include "shell/PictureButton.h"
+#include "track/NmeaChecksum.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QLabel>
+#include <QProcess>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace vireo {
+namespace {
+
+using test::RunFor;
+using test::RunUntil;
+using test::TestMedia;
+
+constexpr int kShortSeconds = 40;
+constexpr int kLongSeconds = 1000;
+
+// Second s: latitude 25°00.00ss' N, course 10 s degrees, a G-sensor record.
+std::string SecondsLog(int seconds) {
+    std::string log = "$AE,start\r\n";
+    for (int s = 0; s < seconds; ++s) {
+        char body[160];
+        std::snprintf(body, sizeof body,
+                      "GPRMC,09%02d%02d.000,A,2500.%04d,N,12130.5678,E,20.0,%d.0,111226,,,A",
+                      30 + s / 60, s % 60, s, (10 * s) % 360);
+        log += NmeaSentence(body) + "\r\n";
+        log += "$GS,0000000,0A0BF0,00\r\n";
+    }
+    return log;
+}
+
+bool Xdo(const QStringList& args) {
+    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+}
+
+void MoveTo(QWidget* widget, QPoint at) {
+    const QPoint g = widget->mapToGlobal(at);
+    // "--sync" waits for the pointer to move, which it never does when it
+    // is there already.
+    if (QCursor::pos() != g)
+        Xdo({"mousemove", "--sync", QString::number(g.x()), QString::number(g.y())});
+}
+
+void ClickAt(QWidget* widget, QPoint at) {
+    MoveTo(widget, at);
+    Xdo({"click", "1"});
+}
+
+void Key(const char* name) {
+    Xdo({"key", QString::fromLatin1(name)});
+}
+
+class Form1KeysTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        media_ = new TestMedia();
+        const std::string folder = media_->Folder().string();
+        // Bit k of the second, white or black, in column k of eight.
+        std::string columns;
+        for (int k = 0; k < 8; ++k)
+            columns += std::string(k ? "," : "") + "drawbox=x=" + std::to_string(40 * k) +
+                       ":y=0:w=40:h=240:color=white:t=fill:enable='mod(floor(t/" +
+                       std::to_string(1 << k) + "),2)'";
+        const std::string shortVideo = "ffmpeg -nostdin -v error -y -f lavfi -i "
+                                       "'color=c=black:size=320x240:rate=25:duration=" +
+                                       std::to_string(kShortSeconds) + "' -vf \"" + columns +
+                                       "\" -an -c:v wmv2 -b:v 2M -f asf '" + folder +
+                                       "/12110930.ASF'";
+        const std::string longVideo =
+            "ffmpeg -nostdin -v error -y -f lavfi -i 'color=c=gray:size=160x120:rate=5:duration=" +
+            std::to_string(kLongSeconds) + "' -an -c:v wmv2 -f asf '" + folder + "/12110940.ASF'";
+        ok_ = std::system(shortVideo.c_str()) == 0 && std::system(longVideo.c_str()) == 0;
+        media_->Write("12110930.txt", SecondsLog(kShortSeconds));
+    }
+    static void TearDownTestSuite() {
+        delete media_;
+        media_ = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(ok_) << "ffmpeg could not make the test recordings";
+        form_ = std::make_unique<Form1>();
+        form_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get(), 5000));
+        ASSERT_TRUE(form_->Dir1->SetPath(QString::fromStdString(media_->Folder().string())));
+        ASSERT_EQ(form_->List1->topLevelItemCount(), 2);
+    }
+    void TearDown() override {
+        if (form_)
+            form_->picture1->Stop();
+        form_.reset();
+    }
+
+    QPoint RowCentre(int row) const {
+        return form_->List1->visualItemRect(form_->List1->topLevelItem(row)).center();
+    }
+    // A real click on a row of the list, and the load it starts.
+    bool ClickRow(int row, int seconds) {
+        ClickAt(form_->List1->viewport(), RowCentre(row));
+        return Loaded(seconds);
+    }
+    bool Loaded(int seconds) {
+        return RunUntil(
+            [&] {
+                return form_->Track->RecSeconds == seconds && form_->List1->isEnabled() &&
+                       form_->picture1->Duration() > 0;
+            },
+            10000);
+    }
+
+    int Bar() const { return form_->Slider1->value(); }
+    std::string Clock() const { return form_->PlayClock->text().toStdString(); }
+    // The second the read-out shows: the latitude text ends in it.
+    int ReadoutSecond() const {
+        const QString latitude = form_->Label17->text();
+        return latitude.size() >= 4 ? latitude.right(4).toInt() : -1;
+    }
+    // The second the picture shows, read from its eight columns.
+    int FrameSecond() const {
+        const QImage frame = form_->picture1->grabFramebuffer();
+        if (frame.isNull())
+            return -1;
+        int second = 0;
+        for (int k = 0; k < 8; ++k) {
+            const QRgb p = frame.pixel(frame.width() * (2 * k + 1) / 16, frame.height() / 2);
+            if (qGray(p) > 128)
+                second |= 1 << k;
+        }
+        return second;
+    }
+
+    static TestMedia* media_;
+    static bool ok_;
+    std::unique_ptr<Form1> form_;
+};
+
+TestMedia* Form1KeysTest::media_ = nullptr;
+bool Form1KeysTest::ok_ = false;
+
+TEST_F(Form1KeysTest, SpaceArrowsAndHomeDriveThePlaybackAndTheClockFollows) {
+    ASSERT_TRUE(ClickRow(0, kShortSeconds));
+    EXPECT_EQ(Clock(), "00:00 / 00:40");
+    EXPECT_TRUE(form_->PlayClock->isVisible());
+    EXPECT_TRUE(form_->GpsMark->Lit());
+    EXPECT_TRUE(form_->GSensorMark->Lit());
+
+    // Space plays (the focus is on the list just clicked) ...
+    Key("space");
+    ASSERT_TRUE(RunUntil([&] { return form_->PlayState == 1 && Bar() >= 6; }, 15000))
+        << "Space did not start the playback";
+    EXPECT_TRUE(RunUntil([&] { return Clock() == ClockText(Bar(), "00:40"); }, 2000)) << Clock();
+    // ... and pauses.
+    Key("space");
+    ASSERT_TRUE(RunUntil([&] { return form_->PlayState == 2; }, 3000));
+    RunFor(300); // the paused position's report
+    const int paused = Bar();
+
+    // Right and Left: five seconds on and back, the read-out and the clock
+    // with them.
+    Key("Right");
+    EXPECT_TRUE(
+        RunUntil([&] { return Bar() == paused + 5 && ReadoutSecond() == paused + 5; }, 3000))
+        << Bar() << " " << ReadoutSecond();
+    EXPECT_EQ(Clock(), ClockText(paused + 5, "00:40"));
+    EXPECT_EQ(form_->Compass->Heading(), std::optional<double>(10.0 * (paused + 5)));
+    Key("Left");
+    Key("Left");
+    EXPECT_TRUE(RunUntil([&] { return Bar() == paused - 5; }, 3000)) << Bar();
+
+    // From the drive list too; the folder list keeps its arrows.
+    form_->Drive1->setFocus();
+    Key("Right");
+    EXPECT_TRUE(RunUntil([&] { return Bar() == paused; }, 3000)) << Bar();
+    form_->Dir1->setFocus();
+    Key("Right");
+    RunFor(500);
+    EXPECT_EQ(Bar(), paused);
+
+    // Home: the start, and its read-out.
+    form_->Drive1->setFocus();
+    Key("Home");
+    EXPECT_TRUE(RunUntil([&] { return Bar() == 0 && ReadoutSecond() == 0; }, 3000));
+    EXPECT_EQ(Clock(), "00:00 / 00:40");
+
+    // Space again: playing; then Stop brings the clock home.
+    Key("space");
+    EXPECT_TRUE(RunUntil([&] { return form_->PlayState == 1 && Bar() >= 1; }, 5000));
+    ClickAt(form_->Btn_stop, form_->Btn_stop->rect().center());
+    EXPECT_TRUE(RunUntil([&] { return form_->PlayState == 0; }, 3000));
+    EXPECT_EQ(Clock(), "00:00 / 00:40");
+}
+
+TEST_F(Form1KeysTest, ArrowsAndEnterInTheListLoadTheHighlightedRecording) {
+    ASSERT_TRUE(ClickRow(0, kShortSeconds));
+    Key("Down");
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return !form_->List1->selectedItems().isEmpty() &&
+                   form_->List1->selectedItems().first() == form_->List1->topLevelItem(1);
+        },
+        3000));
+    EXPECT_EQ(form_->Track->RecSeconds, kShortSeconds); // moving is not loading
+    Key("Return");
+    ASSERT_TRUE(Loaded(kLongSeconds)) << "Enter did not load the highlighted row";
+    EXPECT_EQ(form_->Track->RecIndex, 1);
+    EXPECT_FALSE(form_->GpsMark->Lit());
+    EXPECT_FALSE(form_->GSensorMark->Lit());
+    EXPECT_EQ(form_->Compass->Heading(), std::nullopt);
+    EXPECT_EQ(Clock(), "00:00 / 16:40");
+
+    Key("Home");
+    ASSERT_TRUE(RunUntil(
+        [&] { return form_->List1->currentItem() == form_->List1->topLevelItem(0); }, 3000))
+        << "Home in the list did not go to its first row";
+    Key("Return");
+    ASSERT_TRUE(Loaded(kShortSeconds));
+
+    // Pressed on the first row, released on the second: the second loads.
+    MoveTo(form_->List1->viewport(), RowCentre(0));
+    Xdo({"mousedown", "1"});
+    MoveTo(form_->List1->viewport(), RowCentre(1));
+    Xdo({"mouseup", "1"});
+    ASSERT_TRUE(Loaded(kLongSeconds)) << "the row released on was not loaded";
+    EXPECT_EQ(form_->Track->RecIndex, 1);
+}
+
+TEST_F(Form1KeysTest, AClickOnTheBarSeeksToTheSecondUnderThePointer) {
+    ASSERT_TRUE(ClickRow(1, kLongSeconds));
+    QSlider* bar = form_->Slider1;
+    const int y = bar->height() / 2;
+    for (const double share : {0.25, 0.5, 0.75}) {
+        SCOPED_TRACE(share);
+        const int x = static_cast<int>(std::lround(bar->width() * share));
+        const int before = Bar();
+        // Stopped, before any Play: the click still seeks.
+        ClickAt(bar, QPoint(x, y));
+        ASSERT_TRUE(RunUntil([&] { return Bar() != before; }, 3000)) << "the click did not seek";
+        RunFor(200);
+        // The handle now stands under the pointer: its centre, found on the
+        // bar's picture, is within one second of the click.
+        const QImage picture = bar->grab().toImage();
+        int first = -1;
+        int last = -1;
+        for (int px = 0; px < picture.width(); ++px) {
+            const QColor c = picture.pixelColor(px, picture.height() / 2);
+            if (c.red() > 215 && c.green() > 230 && c.blue() > 240) { // the handle's face
+                if (first < 0)
+                    first = px;
+                last = px;
+            }
+        }
+        ASSERT_GE(first, 0) << "no handle on the bar";
+        const double centre = (first + last) / 2.0;
+        const double pixelsPerSecond = (bar->width() - (last - first + 1)) / double(kLongSeconds);
+        EXPECT_LE(std::abs(centre - x), pixelsPerSecond + 1.0)
+            << "handle at " << centre << ", clicked at " << x << ", bar value " << Bar();
+        EXPECT_NEAR(Bar(), share * kLongSeconds, 0.01 * kLongSeconds);
+        EXPECT_EQ(Clock(), ClockText(Bar(), "16:40"));
+    }
+}
+
+TEST_F(Form1KeysTest, AfterPauseTheReadoutShowsTheSecondOfThePausedPicture) {
+    ASSERT_TRUE(ClickRow(0, kShortSeconds));
+    // The reports, as they reach the window.
+    double lastReport = 0;
+    form_->picture1->SetPositionChangedHandler([&](double position, const std::string& text) {
+        lastReport = position;
+        form_->picture1_PositionChanged(position, text);
+    });
+    Key("space");
+    ASSERT_TRUE(RunUntil([&] { return form_->PlayState == 1 && lastReport > 1.0; }, 15000));
+    // Pause just before a second ends, when the next report would be
+    // skipped: three times.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(RunUntil(
+            [&] { return lastReport - std::floor(lastReport) >= 0.85 && lastReport < 35; }, 5000));
+        Key("space");
+        ASSERT_TRUE(RunUntil([&] { return form_->PlayState == 2; }, 3000));
+        // Once the picture has settled, the read-out shows its second.
+        int frame = -1;
+        EXPECT_TRUE(RunUntil(
+            [&] {
+                frame = FrameSecond();
+                return frame >= 0 && frame == ReadoutSecond() && frame == form_->Track->CurSec;
+            },
+            3000))
+            << "picture at " << frame << " s, read-out at " << ReadoutSecond() << " s";
+        Key("space");
+        ASSERT_TRUE(RunUntil([&] { return form_->PlayState == 1; }, 3000));
+    }
+    form_->picture1->SetPositionChangedHandler([this](double position, const std::string& text) {
+        form_->picture1_PositionChanged(position, text);
+    });
+}
+
+TEST_F(Form1KeysTest, PlayClickedDuringALoadPlaysTheNewRecording) {
+    ASSERT_TRUE(ClickRow(1, kLongSeconds));
+    // The load lets events run while it reads the side log: Play comes then.
+    form_->List1->setCurrentItem(form_->List1->topLevelItem(0));
+    bool duringLoad = false;
+    QTimer::singleShot(0, form_.get(), [&] {
+        duringLoad = form_->ListUse.Loading();
+        ClickAt(form_->Btn_play, form_->Btn_play->rect().center());
+        RunFor(100); // the click arrives while the load goes on
+    });
+    form_->List1_Click();
+    ASSERT_TRUE(duringLoad) << "the click came after the load";
+    EXPECT_EQ(form_->Track->RecSeconds, kShortSeconds);
+    EXPECT_EQ(form_->PlayState, 1);
+    EXPECT_TRUE(RunUntil([&] { return Bar() >= 2; }, 10000))
+        << "the window says playing, but the new recording does not play";
+}
+
+TEST_F(Form1KeysTest, TheFolderListKeepsWhatIsUnderThePointerWhenListedAgain) {
+    TestMedia folders;
+    for (int i = 0; i < 40; ++i)
+        QDir(QString::fromStdString(folders.Folder().string()))
+            .mkdir(QStringLiteral("f%1").arg(i, 2, 10, QChar('0')));
+    FolderList* list = form_->Dir1;
+    ASSERT_TRUE(list->SetPath(QString::fromStdString(folders.Folder().string())));
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
+    const QPoint at(30, list->viewport()->height() / 2);
+    MoveTo(list->viewport(), at);
+    const QString under = list->itemAt(at)->text(0);
+
+    // The drive list losing the focus lists the folders again: nothing changed.
+    form_->Drive1_LostFocus();
+    ASSERT_NE(list->itemAt(at), nullptr);
+    EXPECT_EQ(list->itemAt(at)->text(0), under);
+
+    // A folder came meanwhile, listed above the pointer: the entry under it stays.
+    QDir(QString::fromStdString(folders.Folder().string())).mkdir(QStringLiteral("a-new"));
+    form_->Drive1_LostFocus();
+    ASSERT_NE(list->itemAt(at), nullptr);
+    EXPECT_EQ(list->itemAt(at)->text(0), under);
+    form_->Dir1->SetPath(QString::fromStdString(media_->Folder().string()));
+}
+
+} // namespace
+} // namespace vireo
