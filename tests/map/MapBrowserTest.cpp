@@ -305,15 +305,19 @@ TEST_F(MapBrowserTest, ZoomChosenByTheUserStaysUntilANewRoute) {
         GrabWhen(view, [&](const QImage& i) { return std::abs(redWidth(i) - pageWidth / 2) <= 2; });
     ASSERT_NEAR(redWidth(img), pageWidth / 2, 2) << "the - control did not zoom out";
 
-    // The drive goes on: the map follows at the user's zoom.
-    img = Show(view, route(121.001) + ",\r\nnew google.maps.LatLng(25.000000,121.001500)",
-               "25.000000", "121.001500");
+    // The drive goes on: the map follows at the user's zoom. (The frame
+    // with the update follows the update a moment later.)
+    Show(view, route(121.001) + ",\r\nnew google.maps.LatLng(25.000000,121.001500)", "25.000000",
+         "121.001500");
+    img = GrabWhen(view,
+                   [&](const QImage& i) { return std::abs(redWidth(i) - pageWidth * 3 / 4) <= 3; });
     EXPECT_NEAR(redWidth(img), pageWidth * 3 / 4, 3);
     EXPECT_EQ(MarkerBox(img), QRect(150 - kMarkerW / 2, 140 - kMarkerH, kMarkerW, kMarkerH));
 
     // A new recording: the page's zoom again.
     view.StartNewRoute();
-    img = Show(view, route(121.001), "25.000000", "121.001000");
+    Show(view, route(121.001), "25.000000", "121.001000");
+    img = GrabWhen(view, [&](const QImage& i) { return std::abs(redWidth(i) - pageWidth) <= 2; });
     EXPECT_NEAR(redWidth(img), pageWidth, 2);
     EXPECT_EQ(view.LoadCount(), 1);
     ASSERT_TRUE(ConsoleCaughtUp(view));
@@ -349,8 +353,9 @@ TEST_F(MapBrowserTest, CoordinatesThatAreNoPlacesAreLeftOutAndTheRestIsDrawn) {
             // The map centres on the last place of the route, the marker
             // (no place) hidden: the good leg ends in the middle.
             const QPoint first = InView(-11.424, 130.845, -11.424, 130.846);
-            const QImage img = GrabWhen(
-                view, [&](const QImage& i) { return RedNear(i, (first + QPoint(150, 140)) / 2); });
+            const QImage img = GrabWhen(view, [&](const QImage& i) {
+                return RedNear(i, (first + QPoint(150, 140)) / 2) && MarkerBox(i).isEmpty();
+            });
             EXPECT_TRUE(RedNear(img, (first + QPoint(150, 140)) / 2));
             EXPECT_TRUE(MarkerBox(img).isEmpty());
             EXPECT_EQ(view.LoadCount(), 1);
