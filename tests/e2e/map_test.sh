@@ -73,12 +73,12 @@ n=0
 shot_taken=0
 while :; do
   now=$(date +%s.%N)
-  elapsed=$(echo "$now - $start" | bc)
-  [ "$(echo "$elapsed >= 12" | bc)" -eq 1 ] && break
+  at_least() { awk -v a="$now" -v b="$start" -v s="$1" 'BEGIN { exit !(a - b >= s) }'; }
+  at_least 12 && break
   grab "$frames/$(printf %03d $n).png"
   echo "$(printf %03d $n) $now" >>"$frames/times"
   n=$((n + 1))
-  if [ "$shot_taken" -eq 0 ] && [ "$(echo "$elapsed >= 6" | bc)" -eq 1 ]; then
+  if [ "$shot_taken" -eq 0 ] && at_least 6; then
     import -window root "$artefacts/vireo-map-zoomed-out.png"
     shot_taken=1
   fi
