@@ -118,6 +118,10 @@ protected:
         form_ = std::make_unique<Form1>();
         form_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get(), 5000));
+        // The keyboard goes to the window itself, not to whatever window is
+        // under the pointer (a tooltip that pops up would take the keys).
+        Xdo({"windowfocus", QString::number(form_->winId())});
+        ASSERT_TRUE(RunUntil([&] { return form_->isActiveWindow(); }, 5000));
         ASSERT_TRUE(form_->Dir1->SetPath(QString::fromStdString(media_->Folder().string())));
         ASSERT_EQ(form_->List1->topLevelItemCount(), 2);
     }
