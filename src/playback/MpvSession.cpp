@@ -197,6 +197,12 @@ void MpvSession::Seek(double seconds) {
         EngineSeek(target);
     else
         pendingSeek_ = target;
+    // Positions still waiting to be reported are older than this seek: the
+    // window would show them after the new position (quick key presses
+    // would then seek on from an old one).
+    queue_.erase(std::remove_if(queue_.begin(), queue_.end(),
+                                [](const Event& event) { return !event.ended; }),
+                 queue_.end());
     // hr-seek lands exactly on the target, so the report need not wait for
     // the engine; it is delivered later, never from inside this call.
     QueuePosition(target);

@@ -13,7 +13,9 @@
 #include "shell/FileList.h"
 #include "shell/FolderList.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QFocusEvent>
@@ -66,8 +68,8 @@ private:
 
 // The recording list's picks: a release of the left button over a row loads
 // the row that is selected then (a press on one row dragged onto another
-// selects the row released on), and so does Enter. The release that ends a
-// double click loads nothing more: its first click has loaded the row.
+// selects the row released on), and so does Enter. The second click of a
+// double click on the row just loaded loads nothing more.
 class ListPickWatcher : public QObject {
 public:
     ListPickWatcher(QTreeWidget* list, std::function<void()> pick)
@@ -81,37 +83,42 @@ protected:
         if (watched == list_ && event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                pick_();
+                Pick(list_->currentIndex().row());
                 return true;
             }
         } else if (watched == viewport_ && (event->type() == QEvent::MouseButtonPress ||
                                             event->type() == QEvent::MouseButtonDblClick ||
                                             event->type() == QEvent::MouseButtonRelease)) {
             const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::LeftButton)
+                return false;
             switch (event->type()) {
             case QEvent::MouseButtonPress:
-                pressed_ = mouse->button() == Qt::LeftButton;
+                pressed_ = true;
                 doubleClick_ = false;
                 break;
             case QEvent::MouseButtonDblClick:
-                doubleClick_ = mouse->button() == Qt::LeftButton;
+                // The toolkit's second press of a double click.
+                pressed_ = true;
+                doubleClick_ = true;
                 break;
-            case QEvent::MouseButtonRelease:
-                if (mouse->button() == Qt::LeftButton && pressed_ && !releasing_) {
-                    pressed_ = false;
-                    const bool onRow = list_->itemAt(mouse->position().toPoint()) != nullptr;
-                    const bool load = onRow && !doubleClick_;
-                    doubleClick_ = false;
-                    if (!load)
-                        break;
-                    // The list takes the release first, then the row loads.
-                    releasing_ = true;
-                    QCoreApplication::sendEvent(watched, event);
-                    releasing_ = false;
-                    pick_();
-                    return true;
-                }
-                break;
+            case QEvent::MouseButtonRelease: {
+                if (!pressed_ || releasing_)
+                    break;
+                pressed_ = false;
+                const QModelIndex row = list_->indexAt(mouse->position().toPoint());
+                const bool again = doubleClick_ && row.row() == lastRow_ && lastPick_.isValid() &&
+                                   lastPick_.elapsed() < 2 * QApplication::doubleClickInterval();
+                doubleClick_ = false;
+                if (!row.isValid() || again)
+                    break;
+                // The list takes the release first, then the row loads.
+                releasing_ = true;
+                QCoreApplication::sendEvent(watched, event);
+                releasing_ = false;
+                Pick(row.row());
+                return true;
+            }
             default:
                 break;
             }
@@ -120,6 +127,12 @@ protected:
     }
 
 private:
+    void Pick(int row) {
+        lastRow_ = row;
+        lastPick_.start();
+        pick_();
+    }
+
     QTreeWidget* list_;
     // Compared, never called: events still come while the list is destroyed.
     const QObject* viewport_;
@@ -127,6 +140,8 @@ private:
     bool pressed_ = false;
     bool doubleClick_ = false;
     bool releasing_ = false;
+    int lastRow_ = -1;
+    QElapsedTimer lastPick_;
 };
 
 } // namespace

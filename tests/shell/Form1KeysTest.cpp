@@ -7,6 +7,7 @@
 // own second in eight black or white columns (bit k of the second in column
 // k), with a side log whose latitude text ends in the second; and one of
 // 1000 s without a side log.
+#include "TestPreconditions.h"
 #include "playback/EventWait.h"
 #include "playback/ReadoutText.h"
 #include "playback/TestMedia.h"
@@ -35,6 +36,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 namespace vireo {
 namespace {
@@ -113,6 +118,10 @@ protected:
         form_ = std::make_unique<Form1>();
         form_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get(), 5000));
+        // The keyboard goes to the window itself, not to whatever window is
+        // under the pointer (a tooltip that pops up would take the keys).
+        Xdo({"windowfocus", QString::number(form_->winId())});
+        ASSERT_TRUE(RunUntil([&] { return form_->isActiveWindow(); }, 5000));
         ASSERT_TRUE(form_->Dir1->SetPath(QString::fromStdString(media_->Folder().string())));
         ASSERT_EQ(form_->List1->topLevelItemCount(), 2);
     }
@@ -366,6 +375,31 @@ TEST_F(Form1KeysTest, TheFolderListKeepsWhatIsUnderThePointerWhenListedAgain) {
     ASSERT_NE(list->itemAt(at), nullptr);
     EXPECT_EQ(list->itemAt(at)->text(0), under);
     form_->Dir1->SetPath(QString::fromStdString(media_->Folder().string()));
+}
+
+TEST_F(Form1KeysTest, ACardMountedWhileTheViewerRunsIsInTheNextDropDown) {
+    // The mount is made in a mount namespace of this thread alone, so
+    // nothing else on the machine sees it: a folder mounted under /mnt as a
+    // card would be.
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        VIREO_SKIP_OUTSIDE_CI("no private mount namespace (needs root)");
+    char point[] = "/mnt/vireo-card-XXXXXX";
+    ASSERT_NE(::mkdtemp(point), nullptr);
+    const QString card = QString::fromLatin1(point);
+    EXPECT_EQ(form_->Drive1->findData(card), -1);
+    const bool mounted = ::mount(media_->Folder().c_str(), point, nullptr, MS_BIND, nullptr) == 0;
+    int entry = -1;
+    if (mounted) {
+        form_->Drive1->showPopup();
+        entry = form_->Drive1->findData(card);
+        form_->Drive1->hidePopup();
+        ::umount2(point, MNT_DETACH);
+    }
+    ::rmdir(point);
+    ASSERT_TRUE(mounted) << "could not mount the card";
+    ASSERT_GE(entry, 0) << "the card is not in the drop-down";
+    EXPECT_EQ(form_->Drive1->itemText(entry), card);
 }
 
 } // namespace
