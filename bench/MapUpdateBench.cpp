@@ -14,6 +14,7 @@
 #include "map/MapPageWriter.h"
 #include "map/MapRouteUpdate.h"
 #include "map/PageFile.h"
+#include "map/WebEngineSetup.h"
 #include "track/MapTrack.h"
 #include "track/TrackStore.h"
 
@@ -167,8 +168,8 @@ Figures Run(bool reloadEverySecond, int seconds, const QString& folder) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The engine as the program starts it.
+    vireo::PrepareWebEngine(false);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
