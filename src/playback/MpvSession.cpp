@@ -12,6 +12,8 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -49,6 +51,24 @@ std::string EnginePath(const std::string& path) {
     std::error_code error;
     const auto absolute = std::filesystem::absolute(path, error);
     return error ? std::string() : absolute.string();
+}
+
+// With VIREO_PLAYER_STATS set in the environment, the end of each playback
+// prints the engine's frame counters to standard error, for the playback
+// measurements (scripts/measure-playback).
+void ReportPlayerStats(mpv_handle* mpv) {
+    if (mpv == nullptr || std::getenv("VIREO_PLAYER_STATS") == nullptr)
+        return;
+    const auto counter = [mpv](const char* name) {
+        std::int64_t value = -1;
+        mpv_get_property(mpv, name, MPV_FORMAT_INT64, &value);
+        return static_cast<long long>(value);
+    };
+    std::fprintf(stderr,
+                 "vireo: player stats: frame-drop-count=%lld decoder-frame-drop-count=%lld "
+                 "vo-delayed-frame-count=%lld\n",
+                 counter("frame-drop-count"), counter("decoder-frame-drop-count"),
+                 counter("vo-delayed-frame-count"));
 }
 
 } // namespace
@@ -368,6 +388,7 @@ void MpvSession::HandleEngineEvent(const mpv_event& event) {
                 // sees a position near the end.
                 ended_ = true;
                 playing_ = false;
+                ReportPlayerStats(mpv_);
                 QueuePosition(EnginePosition(lastPosition_));
                 QueueEnded();
             } else if (!atEnd) {

@@ -1,7 +1,14 @@
 #pragma once
 // The video player of the main window: a MoviePlayer that draws the video
-// into an OpenGL widget through libmpv's render API. The video is scaled to
-// fit the widget with its aspect kept, on black.
+// through libmpv's render API into a native child window of its own, scaled
+// to fit with its aspect kept, on black.
+//
+// Why a window of its own: once a window holds a texture-based widget (the
+// web view), Qt composes the whole window through OpenGL at every repaint.
+// A video drawn as a widget would make every frame a repaint of the whole
+// window (skin, lists, map); in its own window a frame costs only its own
+// drawing and presentation, and the rest of the window repaints only when
+// something in it changes.
 //
 // How to create it:
 //  - Call QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts) before
@@ -10,21 +17,22 @@
 //    OpenGL for it.
 //  - Sound plays on the default device; no device means silent playback.
 //  - Creating it switches the process to LC_NUMERIC "C" (see MpvSession).
-// The engine gets a file only while the widget is shown (or on Play), so
-// hide it while opening many files just to read their lengths.
+// The engine gets a file only while the widget is shown and its window can
+// draw (or on Play), so hide it while opening many files just to read their
+// lengths.
+// The video window takes no input: the pointer's moves, presses and tool
+// tips belong to this widget as to any other.
 
 #include "playback/MoviePlayer.h"
 #include "playback/MpvSession.h"
 
-#include <QOpenGLWidget>
+#include <QWidget>
 
 #include <string>
 
-struct mpv_render_context;
-
 namespace vireo {
 
-class MpvVideoWidget : public QOpenGLWidget, public MoviePlayer {
+class MpvVideoWidget : public QWidget, public MoviePlayer {
     Q_OBJECT
 public:
     explicit MpvVideoWidget(QWidget* parent = nullptr);
@@ -44,22 +52,20 @@ public:
     bool VideoVisible() const override { return !isHidden(); }
 
     bool EngineHasFile() const { return session_.EngineHasFile(); }
+    // Pictures put on screen so far (each one drawn and presented).
+    long long PresentedFrames() const;
 
 protected:
-    void initializeGL() override;
-    void paintGL() override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
-    static void OnFrameReady(void* self);
-    void FreeRenderContext();
+    class VideoWindow;
     void UpdateEngineGate();
 
     MpvSession session_;
-    mpv_render_context* render_ = nullptr;
+    VideoWindow* window_ = nullptr; // owned by its container, a child of this
     bool shown_ = false;
-    QMetaObject::Connection contextGone_;
 };
 
 } // namespace vireo
