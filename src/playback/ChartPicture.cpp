@@ -1,6 +1,7 @@
 #include "playback/ChartPicture.h"
 
 #include <QEvent>
+#include <QMetaObject>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
@@ -39,7 +40,7 @@ void ChartPicture::FitCanvas() {
 void ChartPicture::Clear() {
     FitCanvas();
     canvas_.fill(Background());
-    box_->update();
+    ScheduleRepaintCheck();
 }
 
 void ChartPicture::Draw(const std::vector<ChartLine>& lines, float twipsPerPixelX,
@@ -69,7 +70,20 @@ void ChartPicture::Draw(const std::vector<ChartLine>& lines, float twipsPerPixel
             p.drawLine(QLineF(line.X1 * sx, line.Y1 * sy, line.X2 * sx, line.Y2 * sy));
         }
     }
-    box_->update();
+    ScheduleRepaintCheck();
+}
+
+void ChartPicture::ScheduleRepaintCheck() {
+    if (checkScheduled_)
+        return;
+    checkScheduled_ = true;
+    QMetaObject::invokeMethod(this, &ChartPicture::RepaintIfChanged, Qt::QueuedConnection);
+}
+
+void ChartPicture::RepaintIfChanged() {
+    checkScheduled_ = false;
+    if (canvas_ != shown_)
+        box_->update();
 }
 
 bool ChartPicture::eventFilter(QObject* watched, QEvent* event) {
@@ -79,6 +93,8 @@ bool ChartPicture::eventFilter(QObject* watched, QEvent* event) {
         } else if (event->type() == QEvent::Paint) {
             QPainter p(box_);
             const QRect area = static_cast<QPaintEvent*>(event)->rect();
+            if (area.contains(box_->rect()))
+                shown_ = canvas_;
             p.drawImage(area, canvas_,
                         QRectF(area.topLeft() * canvas_.devicePixelRatio(),
                                area.size() * canvas_.devicePixelRatio()));

@@ -4,6 +4,9 @@
 // the box's own painting. Lines come in twips (SpeedChart) and are drawn in
 // pixels through the screen's twips-per-pixel factors, without
 // antialiasing, so a line drawn again lands on the same pixels.
+// The box is repainted only when the canvas differs from what it shows:
+// the read-out draws the same grid and trace again and again while
+// playing, and each repaint of the box would recompose the whole window.
 
 #include "playback/SpeedChart.h"
 
@@ -37,10 +40,16 @@ protected:
 private:
     // A canvas of the box's size; what was drawn stays at its place.
     void FitCanvas();
+    // After the drawing steps of one turn of the event loop: a repaint if
+    // the canvas now differs from what the box shows.
+    void ScheduleRepaintCheck();
+    void RepaintIfChanged();
     QColor Background() const;
 
     QWidget* box_;
     QImage canvas_;
+    QImage shown_; // the canvas as last painted (shares its pixels until drawn on)
+    bool checkScheduled_ = false;
 };
 
 } // namespace vireo

@@ -244,6 +244,47 @@ TEST_F(Form1Playback, PlayPauseStopDriveTheRealPlayerAndItsReportsReachTheReadou
     EXPECT_EQ(form_.PlayState, 0);
 }
 
+// Counts the window's repaint rounds; each one composes the whole window
+// (skin, lists, chart, map) anew.
+class RepaintRounds : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::UpdateRequest)
+            ++count;
+        return false;
+    }
+};
+
+TEST_F(Form1Playback, PlayingRepaintsTheWindowForWhatChangesNotForEachVideoFrame) {
+    test::TestMedia media;
+    const std::string video = media.Make("12130931.ASF", "wmv2", "wmav2", 8);
+    ASSERT_FALSE(video.empty()) << "ffmpeg could not make the recording";
+    form_.picture1->SetFileName(video);
+    LoadByHand(form_, 8, 8, "00:08");
+    QTest::mouseClick(form_.Btn_play, Qt::LeftButton);
+    ASSERT_TRUE(RunUntil([&] { return form_.Track->LastReadoutSec >= 1; }, 8000))
+        << "no position report of a new second arrived";
+
+    RepaintRounds rounds;
+    form_.installEventFilter(&rounds);
+    const long long framesBefore = form_.picture1->PresentedFrames();
+    const int from = form_.Track->LastReadoutSec;
+    ASSERT_TRUE(RunUntil([&] { return form_.Track->LastReadoutSec >= from + 4; }, 10000))
+        << "the playback did not go on";
+    form_.removeEventFilter(&rounds);
+    const long long frames = form_.picture1->PresentedFrames() - framesBefore;
+
+    // Four seconds of video at 25 frames a second were on screen, while
+    // the read-out, the chart and the map changed once a second.
+    EXPECT_GE(frames, 40) << "the video hardly moved";
+    EXPECT_LE(rounds.count, 4 * 6)
+        << rounds.count << " repaints of the window for " << frames << " video frames";
+    QTest::mouseClick(form_.Btn_stop, Qt::LeftButton);
+}
+
 } // namespace
 } // namespace vireo
 
