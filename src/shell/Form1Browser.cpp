@@ -193,7 +193,17 @@ public:
         f.Track->CurSec = 0;
         f.Move_ChartCursorHome();
     }
-    void PumpEvents() override { f.Let_EventsRun(); }
+    // The pass lets events run after each row, but at most every
+    // kListPumpIntervalMs: each run repaints the list, which recomposes
+    // the whole window, and a folder of a thousand recordings would spend
+    // seconds on pictures nobody can tell apart. A click still gets in
+    // within the interval.
+    void PumpEvents() override {
+        if (sincePump_.isValid() && sincePump_.elapsed() < kListPumpIntervalMs)
+            return;
+        f.Let_EventsRun();
+        sincePump_.start();
+    }
     void ShowUnlisted(int count) override { f.Show_ListNote(count); }
 
     // The loader.
@@ -256,8 +266,11 @@ public:
     void Refresh2() override { f.WebBrowser1->Refresh2(); }
 
 private:
+    static constexpr qint64 kListPumpIntervalMs = 40;
+
     Form1& f;
     QPersistentModelIndex hiddenSelection_;
+    QElapsedTimer sincePump_;
 };
 
 void Form1::Connect_RecordingBrowser() {
