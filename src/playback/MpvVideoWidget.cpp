@@ -9,7 +9,9 @@
 #include <QMetaObject>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
+#include <QPixmap>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -203,6 +205,13 @@ MpvVideoWidget::~MpvVideoWidget() {
 
 long long MpvVideoWidget::PresentedFrames() const {
     return window_->Presented();
+}
+
+QImage MpvVideoWidget::grabFramebuffer() const {
+    QScreen* where = window_->screen();
+    if (where == nullptr || !window_->isExposed())
+        return {};
+    return where->grabWindow(window_->winId()).toImage();
 }
 
 void MpvVideoWidget::showEvent(QShowEvent* event) {

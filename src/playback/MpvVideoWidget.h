@@ -26,6 +26,7 @@
 #include "playback/MoviePlayer.h"
 #include "playback/MpvSession.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <string>
@@ -54,6 +55,9 @@ public:
     bool EngineHasFile() const { return session_.EngineHasFile(); }
     // Pictures put on screen so far (each one drawn and presented).
     long long PresentedFrames() const;
+    // What the video window shows now, read back from the screen (null when
+    // it is not on screen).
+    QImage grabFramebuffer() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

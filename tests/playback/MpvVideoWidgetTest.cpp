@@ -8,8 +8,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QPixmap>
-#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -24,14 +22,6 @@ test::TestMedia& Media() {
 }
 
 using test::RunUntil;
-
-// What the screen shows in the widget's rectangle.
-QImage OnScreen(const QWidget& widget) {
-    const QPoint at = widget.mapToGlobal(QPoint(0, 0));
-    return widget.screen()
-        ->grabWindow(0, at.x(), at.y(), widget.width(), widget.height())
-        .toImage();
-}
 
 bool IsRed(QRgb pixel) {
     return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60;
@@ -55,7 +45,7 @@ TEST(MpvVideoWidget, ShowsTheFirstFrameScaledToFitWithItsAspectKept) {
     QImage frame;
     const bool drawn = RunUntil(
         [&] {
-            frame = OnScreen(widget);
+            frame = widget.grabFramebuffer();
             return !frame.isNull() && IsRed(frame.pixel(frame.width() / 2, frame.height() / 2));
         },
         5000);

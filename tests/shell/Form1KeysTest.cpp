@@ -18,6 +18,7 @@
 #include "shell/PictureButton.h"
 #include "track/NmeaChecksum.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QDir>
 #include <QLabel>
@@ -256,6 +257,9 @@ TEST_F(Form1KeysTest, ArrowsAndEnterInTheListLoadTheHighlightedRecording) {
     ASSERT_TRUE(Loaded(kShortSeconds));
 
     // Pressed on the first row, released on the second: the second loads.
+    // (Long enough after the first click on that row not to be its double
+    // click, however fast the loads above were.)
+    RunFor(QApplication::doubleClickInterval() + 100);
     MoveTo(form_->List1->viewport(), RowCentre(0));
     Xdo({"mousedown", "1"});
     MoveTo(form_->List1->viewport(), RowCentre(1));
