@@ -80,8 +80,9 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
 PageFile::PageFile(std::string programFolder, std::string fallbackFolder,
                    std::function<std::string()> lastResort)
     : programFolder_(std::move(programFolder)), fallbackFolder_(std::move(fallbackFolder)),
-      findLastResort_(std::move(lastResort)), fallback_{fallbackFolder_, 0755},
-      lastResort_{std::string(), 0700} {}
+      findLastResort_(std::move(lastResort)), fallback_{fallbackFolder_, 0755}, lastResort_{
+                                                                                    std::string(),
+                                                                                    0700} {}
 
 std::optional<std::string> PageFile::Write(std::string_view bytes) {
     // access() only asks; the write itself is the real test (root passes

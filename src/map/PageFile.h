@@ -5,9 +5,9 @@
 // program usually may not write there, so the page then goes to the user's
 // data folder together with a copy of the marker picture (the page names it
 // relatively). When neither takes it (a read-only home, a full disk), the
-// user's private runtime folder is the last resort, again with the marker. Every write goes to a temporary file in the same folder that is
-// then renamed over the old page: the browser reads the page in another
-// process, at a moment we do not control, and must never see half a page.
+// user's private runtime folder is the last resort, again with the marker. Every write goes to a
+// temporary file in the same folder that is then renamed over the old page: the browser reads the
+// page in another process, at a moment we do not control, and must never see half a page.
 
 #include <functional>
 #include <optional>

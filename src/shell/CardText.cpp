@@ -24,7 +24,8 @@ void ShowCardText(QLabel* label, const QString& text) {
 
 QString PathText(const std::string& bytes) {
     const std::u16string text = EscapedText(bytes);
-    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+    return QString(reinterpret_cast<const QChar*>(text.data()),
+                   static_cast<qsizetype>(text.size()));
 }
 
 std::string PathBytes(const QString& text) {

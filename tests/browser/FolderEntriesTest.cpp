@@ -16,8 +16,9 @@ using test::TempFolder;
 using Names = std::vector<std::string>;
 
 TEST(FolderEntries, EveryByteNameComesBackExactlyFromItsText) {
-    std::vector<std::string> names = {"12110930.ASF", "\xe9t\xe9", "caf\xc3\xa9", "\xf0\x9f\x9a\x97",
-                                      "\xed\xa0\x80x", "\xc0\xaf", "\xf4\x90\x80\x80", "a\xc3"};
+    std::vector<std::string> names = {"12110930.ASF",     "\xe9t\xe9",     "caf\xc3\xa9",
+                                      "\xf0\x9f\x9a\x97", "\xed\xa0\x80x", "\xc0\xaf",
+                                      "\xf4\x90\x80\x80", "a\xc3"};
     for (int b = 1; b < 256; ++b)
         names.push_back(std::string(1, static_cast<char>(b)) + "x");
     for (const std::string& name : names)

@@ -199,7 +199,8 @@ TEST(LineSplitter, LinesPastTheBoundAreDroppedAndCountedWhateverThePieces) {
     const std::string atBound(bound, 'a');
     const std::string pastBound(bound + 1, 'b');
     const std::string huge(300'000, '\0');
-    const std::string bytes = "x\n" + atBound + "\r\n" + pastBound + "\ny\r" + huge + "\nz\n" + huge;
+    const std::string bytes =
+        "x\n" + atBound + "\r\n" + pastBound + "\ny\r" + huge + "\nz\n" + huge;
     const std::vector<std::string> expected = {"x", atBound, "y", "z"};
     for (std::size_t piece : {bytes.size(), std::size_t{1}, std::size_t{7}, bound, bound + 1}) {
         LineSplitter splitter;
