@@ -123,13 +123,24 @@ mapNotePixels() { pixels 662 410 270 25 '(abs(r - 0.753) < 0.02 && abs(g - 0.753
 run() {
   local name=$1 click=$2 wantRoute=$3 folder="$work/$1"
   rm -f "$page"
-  local start=$(date +%s%N)
+  local start=$(date +%s%N) restarted=""
   start "$folder"
   local window=""
   for _ in $(seq 300); do
     window=$(xdotool search --onlyvisible --name '^Vireo$' 2>/dev/null | head -n 1 || true)
     [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || fail "$name: vireo ended: $(tail -n 5 "$work/vireo.log")"
+    if ! kill -0 "$pid" 2>/dev/null; then
+      # The X server turned a connection away (seen now and then in long
+      # runs, never from the card's files): that start never reached the
+      # card, so it is made once more; anything else fails.
+      if [ -z "${restarted:-}" ] && grep -q 'could not connect to display' "$work/vireo.log"; then
+        echo "$name: the display refused the program's connection; starting it again"
+        restarted=1
+        start "$folder"
+        continue
+      fi
+      fail "$name: vireo ended: $(tail -n 5 "$work/vireo.log")"
+    fi
     sleep 0.05
   done
   [ -n "$window" ] || fail "$name: no window within 15 s"
