@@ -14,6 +14,7 @@ mkdir -p "$artefacts"
 work=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; cp -f "$work/vireo.log" "$artefacts/" 2>/dev/null || true; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/window-lib.sh"
 # Runs a check again and again until it holds, for at most $1 seconds.
 wait_for() {
   local seconds=$1
@@ -36,21 +37,7 @@ marker() { grep -A0 '^var myLatLng' "$page"; }
 "$vireo" >"$work/vireo.log" 2>&1 &
 pid=$!
 
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --onlyvisible --name '^Vireo$' 2>/dev/null | head -n 1 || true)
-  [ -n "$window" ] && break
-  kill -0 "$pid" 2>/dev/null || fail "vireo ended before showing its window: $(tail -n 5 "$work/vireo.log")"
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window titled Vireo within 10 s"
-
-# The window may be mapped a moment before it has its final size.
-window_laid_out() {
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  [ "$WIDTH" -eq 1000 ] && [ "$HEIGHT" -eq 687 ]
-}
-wait_for 10 window_laid_out || fail "window is ${WIDTH}x${HEIGHT}, expected 1000x687"
+wait_for_window
 
 # The first map page comes about two seconds after the window.
 for _ in $(seq 100); do

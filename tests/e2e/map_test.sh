@@ -16,6 +16,7 @@ work=$(mktemp -d)
 pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/window-lib.sh"
 
 page="$(dirname "$vireo")/googlemap.html"
 rm -f "$page"
@@ -27,21 +28,7 @@ ffmpeg -hide_banner -loglevel error -nostdin -f lavfi -i "testsrc2=size=640x480:
 "$vireo" >"$work/vireo.log" 2>&1 &
 pid=$!
 
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --onlyvisible --name '^Vireo$' 2>/dev/null | head -n 1 || true)
-  [ -n "$window" ] && break
-  kill -0 "$pid" 2>/dev/null || fail "vireo ended before showing its window: $(tail -n 5 "$work/vireo.log")"
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no window titled Vireo within 10 s"
-# The window may be mapped a moment before it has its final size.
-for _ in $(seq 100); do
-  eval "$(xdotool getwindowgeometry --shell "$window")"
-  [ "$WIDTH" -eq 1000 ] && [ "$HEIGHT" -eq 687 ] && break
-  sleep 0.1
-done
-[ "$WIDTH" -eq 1000 ] && [ "$HEIGHT" -eq 687 ] || fail "window is ${WIDTH}x${HEIGHT}, expected 1000x687"
+wait_for_window
 for _ in $(seq 100); do
   [ -f "$page" ] && break
   sleep 0.1

@@ -12,7 +12,13 @@ wait_for_window() {
     sleep 0.05
   done
   [ -n "$window" ] || fail "no window titled Vireo within 15 s"
-  eval "$(xdotool getwindowgeometry --shell "$window")"
+  # The window may be mapped a moment before it has its final size.
+  for _ in $(seq 100); do
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    [ "$WIDTH" -eq 1000 ] && [ "$HEIGHT" -eq 687 ] && return 0
+    sleep 0.1
+  done
+  fail "window is ${WIDTH}x${HEIGHT}, expected 1000x687"
 }
 
 shot() { import -window root "$1"; }
