@@ -25,6 +25,7 @@
     var BACKGROUND = '#f2efe9';
     var GRID = '#e3dfd6';
     var MIN_ZOOM = 0, MAX_ZOOM = 19;
+    var DRAWN_MARGIN = 1; // around the view where the route is drawn, in views
 
     // Leaflet is evaluated when the first map is made: it looks at the
     // document, which does not exist yet when this runs.
@@ -372,19 +373,56 @@
     // ---- the map ----------------------------------------------------------
 
     // Faint tile boundaries on the light ground, so that a moving map shows
-    // that it moves: a tile is an empty element with two borders (cheap to
-    // make and to paint as the map follows the marker into new tiles).
+    // that it moves. They are drawn on one sheet under the route, larger
+    // than the view, which moves with the map: following the marker shifts
+    // it as it is, and it is drawn anew only when the view nears its edge
+    // (or the zoom changes). One sheet rather than an element per tile
+    // keeps each step of the map cheap for the browser.
+    var GRID_IMAGE = 'url("data:image/svg+xml,' + encodeURIComponent(
+        '<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256">' +
+        '<path d="M0.5 0V256M0 0.5H256" stroke="' + GRID + '" fill="none"/></svg>') + '")';
+    var GRID_MARGIN = 0.5; // around the view, in views
+
     function gridLayer() {
-        var Grid = L.GridLayer.extend({
-            createTile: function () {
-                var tile = document.createElement('div');
-                tile.style.boxSizing = 'border-box';
-                tile.style.borderLeft = '1px solid ' + GRID;
-                tile.style.borderTop = '1px solid ' + GRID;
-                return tile;
+        var Grid = L.Layer.extend({
+            onAdd: function (map) {
+                this.sheet_ = L.DomUtil.create('div', '', map.getPane('tilePane'));
+                this.sheet_.style.backgroundImage = GRID_IMAGE;
+                this.covers_ = null;
+                this.place();
+            },
+            onRemove: function () {
+                L.DomUtil.remove(this.sheet_);
+                this.sheet_ = null;
+            },
+            getEvents: function () {
+                return {move: this.place, moveend: this.place, viewreset: this.place, zoomend: this.place,
+                        resize: this.place};
+            },
+            // Covers the view and a margin with the sheet, unless it does.
+            place: function () {
+                var map = this._map;
+                if (!map || !this.sheet_)
+                    return;
+                var view = map.getPixelBounds();
+                var origin = map.getPixelOrigin();
+                var zoom = map.getZoom();
+                if (this.covers_ && this.zoom_ === zoom && this.origin_.equals(origin) &&
+                    this.covers_.contains(view))
+                    return;
+                var size = view.getSize();
+                var margin = L.point(Math.ceil(size.x * GRID_MARGIN), Math.ceil(size.y * GRID_MARGIN));
+                var min = view.min.subtract(margin).divideBy(256).floor().multiplyBy(256);
+                var max = view.max.add(margin).divideBy(256).ceil().multiplyBy(256);
+                this.covers_ = L.bounds(min, max);
+                this.zoom_ = zoom;
+                this.origin_ = origin;
+                this.sheet_.style.width = (max.x - min.x) + 'px';
+                this.sheet_.style.height = (max.y - min.y) + 'px';
+                L.DomUtil.setPosition(this.sheet_, min.subtract(origin));
             }
         });
-        return new Grid({minZoom: MIN_ZOOM, maxZoom: MAX_ZOOM, keepBuffer: 1});
+        return new Grid();
     }
 
     function groundLayer() {
@@ -423,13 +461,16 @@
                 minZoom: MIN_ZOOM,
                 maxZoom: MAX_ZOOM,
                 attributionControl: false,
-                fadeAnimation: false
+                fadeAnimation: false,
+                // Room around the view where the route is already drawn, so
+                // that following the marker seldom has to draw it anew.
+                renderer: L.svg({padding: DRAWN_MARGIN})
             });
         } catch (e) {
             this.leaflet_ = null;
             return;
         }
-        groundLayer().addTo(this.leaflet_);
+        this.ground_ = groundLayer().addTo(this.leaflet_);
         L.control.scale({imperial: false, position: 'bottomleft'}).addTo(this.leaflet_);
         var self = this;
         // While the user holds the map, the map does not jump to the marker.
@@ -439,10 +480,12 @@
         window.addEventListener('mouseup', function () {
             self.holding_ = false;
         });
+        this.routeDrawn_ = this.tilesDrawn_ = null; // see follow_
         this.leaflet_.on('moveend zoomend', function () {
             var c = self.leaflet_.getCenter();
             self.center_ = new LatLng(c.lat, c.lng);
             self.zoom_ = self.leaflet_.getZoom();
+            self.noteDrawn_(true);
         });
         if (!mainMap)
             mainMap = this;
@@ -464,6 +507,49 @@
         this.center_ = c;
         if (this.leaflet_)
             this.leaflet_.setView([c.lat_, c.lng_], this.leaflet_.getZoom(), {animate: false});
+    };
+    // What the layers have drawn, in pixels of the current zoom: the ground's
+    // tiles for the view at their last update, and the route for the view
+    // and a margin around it at the last full move.
+    function tilesOf(view, tile) {
+        return L.bounds(L.point(Math.floor(view.min.x / tile.x) * tile.x, Math.floor(view.min.y / tile.y) * tile.y),
+                        L.point(Math.ceil(view.max.x / tile.x) * tile.x, Math.ceil(view.max.y / tile.y) * tile.y));
+    }
+    Map.prototype.noteDrawn_ = function (full) {
+        var view = this.leaflet_.getPixelBounds();
+        this.tilesDrawn_ = this.ground_.getTileSize ? tilesOf(view, this.ground_.getTileSize()) : null;
+        if (full) {
+            var size = view.getSize();
+            var margin = L.point(Math.floor(size.x * DRAWN_MARGIN), Math.floor(size.y * DRAWN_MARGIN));
+            this.routeDrawn_ = L.bounds(view.min.subtract(margin), view.max.add(margin));
+        }
+    };
+    // Keeps the marker in the middle of the view. A step that stays inside
+    // what the layers have drawn only shifts the map's pane, and the browser
+    // shows the same pixels shifted; a step into new ground tiles also tells
+    // the ground (as a drag does); a step off the drawn route is a full
+    // move, after which the route is drawn for the new view and its margin.
+    Map.prototype.follow_ = function (c) {
+        var lmap = this.leaflet_;
+        var size = lmap.getSize();
+        var offset = lmap.latLngToContainerPoint([c.lat_, c.lng_]).subtract(size.divideBy(2)).round();
+        if (!offset.x && !offset.y)
+            return;
+        var pane = lmap.getPane('mapPane');
+        var view = lmap.getPixelBounds();
+        var next = L.bounds(view.min.add(offset), view.max.add(offset));
+        if (!this.routeDrawn_ || !this.routeDrawn_.contains(next) || !size.contains(offset) || !pane) {
+            lmap.setView([c.lat_, c.lng_], lmap.getZoom(), {animate: false});
+            return;
+        }
+        L.DomUtil.setPosition(pane, L.DomUtil.getPosition(pane).subtract(offset));
+        this.center_ = c;
+        if (this.tilesDrawn_ && !this.tilesDrawn_.contains(next)) {
+            lmap.fire('move');
+            this.noteDrawn_(false);
+        } else if (this.ground_.place) {
+            this.ground_.place();
+        }
     };
     Map.prototype.getCenter = function () {
         return this.center_;
@@ -551,7 +637,9 @@
             // the user is moving it just now.
             var moving = map.holding_ || lmap._animatingZoom ||
                 (lmap.dragging && lmap.dragging.moving && lmap.dragging.moving());
-            if (centre && (!moving || data.reset))
+            if (centre && !data.reset && !moving && zoom === lmap.getZoom())
+                map.follow_(centre);
+            else if (centre && (!moving || data.reset))
                 lmap.setView([centre.lat_, centre.lng_], zoom, {animate: false});
             else if (zoom !== lmap.getZoom())
                 lmap.setZoom(zoom, {animate: false});

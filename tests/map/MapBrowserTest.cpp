@@ -374,6 +374,85 @@ TEST_F(MapBrowserTest, CoordinatesThatAreNoPlacesAreLeftOutAndTheRestIsDrawn) {
     }
 }
 
+// A long drive followed second by second: the map moves far beyond what it
+// drew at the start, and the whole view still shows the ground's grid on
+// the tile boundaries of the zoom and the route back to the view's edge.
+TEST_F(MapBrowserTest, FollowingALongDriveKeepsTheGridAndTheRouteAcrossTheWholeView) {
+    MapBrowser view;
+    view.resize(kViewW, kViewH);
+    view.show();
+    const auto isGrid = [](QRgb c) {
+        return std::abs(qRed(c) - 0xe3) <= 8 && std::abs(qGreen(c) - 0xdf) <= 8 &&
+               std::abs(qBlue(c) - 0xd6) <= 8;
+    };
+    const auto isGround = [](QRgb c) {
+        return std::abs(qRed(c) - 0xf2) <= 4 && std::abs(qGreen(c) - 0xef) <= 4 &&
+               std::abs(qBlue(c) - 0xe9) <= 4;
+    };
+    // Grid colour within a pixel of p, along the line's own direction.
+    const auto gridNear = [&](const QImage& img, QPoint p, bool vertical) {
+        for (int d = -1; d <= 1; ++d) {
+            const QPoint q = vertical ? p + QPoint(d, 0) : p + QPoint(0, d);
+            if (img.valid(q) && isGrid(img.pixel(q)))
+                return true;
+        }
+        return false;
+    };
+    // Eastward, 40 px a second at the page's zoom: 24 seconds go 960 px,
+    // three views and more.
+    const double lat = 25.0, lon0 = 121.0;
+    const double step = 40.0 * 360.0 / (256.0 * std::pow(2.0, kZoom));
+    std::string route;
+    for (int second = 0; second <= 24; ++second) {
+        const double lon = lon0 + second * step;
+        char point[64];
+        std::snprintf(point, sizeof point, "new google.maps.LatLng(%.6f,%.6f)", lat, lon);
+        route += (second ? ",\r\n" : "") + std::string(point);
+        char latText[32], lonText[32];
+        std::snprintf(latText, sizeof latText, "%.6f", lat);
+        std::snprintf(lonText, sizeof lonText, "%.6f", lon);
+        const QImage img = Show(view, route, latText, lonText);
+        if (second % 4 != 0)
+            continue;
+        SCOPED_TRACE(second);
+        ASSERT_EQ(MarkerBox(img), QRect(150 - kMarkerW / 2, 140 - kMarkerH, kMarkerW, kMarkerH));
+        // The route from the view's left edge to the marker.
+        if (second >= 4) {
+            for (int x : {3, 40, 80, 120})
+                EXPECT_TRUE(RedNear(img, QPoint(x, 140))) << x;
+        }
+        // Grid lines where the world's pixels cross a multiple of 256;
+        // ground between them.
+        const QPointF centre = World(lat, lon);
+        const QPointF topLeft = centre - QPointF(kViewW / 2.0, kViewH / 2.0);
+        int lines = 0;
+        for (double wx = std::ceil(topLeft.x() / 256) * 256; wx < topLeft.x() + kViewW; wx += 256) {
+            const int x = static_cast<int>(std::lround(wx - topLeft.x()));
+            for (int y : {100, 200, 240}) { // below the zoom buttons, above the scale
+                EXPECT_TRUE(gridNear(img, QPoint(x, y), true)) << "vertical line at " << x << "," << y;
+                ++lines;
+            }
+        }
+        for (double wy = std::ceil(topLeft.y() / 256) * 256; wy < topLeft.y() + kViewH; wy += 256) {
+            const int y = static_cast<int>(std::lround(wy - topLeft.y()));
+            for (int x : {5, 100, 200, 295})
+                EXPECT_TRUE(gridNear(img, QPoint(x, y), false)) << "horizontal line at " << x << "," << y;
+        }
+        EXPECT_GT(lines, 0);
+        for (QPoint p : {QPoint(2, 30), QPoint(297, 30), QPoint(297, 200)}) {
+            const QPointF w = topLeft + QPointF(p);
+            const bool onLine = std::fmod(w.x(), 256) < 3 || std::fmod(w.x(), 256) > 253 ||
+                                std::fmod(w.y(), 256) < 3 || std::fmod(w.y(), 256) > 253;
+            if (!onLine) {
+                EXPECT_TRUE(isGround(img.pixel(p))) << "ground at " << p.x() << "," << p.y();
+            }
+        }
+    }
+    EXPECT_EQ(view.LoadCount(), 1);
+    ASSERT_TRUE(ConsoleCaughtUp(view));
+    EXPECT_TRUE(view.ScriptErrors().isEmpty()) << view.ScriptErrors().join('\n').toStdString();
+}
+
 TEST_F(MapBrowserTest, OfflineMapTakesCallsInAnyOrderWithoutThrowing) {
     MapBrowser view;
     view.resize(kViewW, kViewH);
