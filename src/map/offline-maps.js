@@ -26,6 +26,7 @@
     var GRID = '#e3dfd6';
     var MIN_ZOOM = 0, MAX_ZOOM = 19;
     var DRAWN_MARGIN = 1; // around the view where the route is drawn, in views
+    var PIECE = 128; // points in one piece of a drawn line
 
     // Leaflet is evaluated when the first map is made: it looks at the
     // document, which does not exist yet when this runs.
@@ -259,7 +260,9 @@
             return new Polyline(options);
         options = options || {};
         this.map_ = null;
-        this.layer_ = null;
+        this.layer_ = null;  // the pieces on the map (see drawNew_)
+        this.pieces_ = [];
+        this.shown_ = 0;     // points of drawn_ in the pieces
         this.path_ = [];
         this.drawn_ = [];
         this.setOptions(options);
@@ -306,7 +309,6 @@
         this.sync_(false);
     };
     // Only real places go on the line; the rest of it is drawn.
-    // Only real places go on the line; the rest of it is drawn.
     Polyline.prototype.setPathOnly_ = function (path) {
         this.path_ = [];
         this.drawn_ = [];
@@ -343,11 +345,27 @@
         if (!added.length)
             return;
         var lmap = this.map_ && this.map_.leaflet_;
-        if (this.layer_ && lmap && lmap.hasLayer(this.layer_) && added.length <= 8) {
-            for (var i = 0; i < added.length; ++i)
-                this.layer_.addLatLng(added[i]);
-        } else {
+        if (this.layer_ && lmap && lmap.hasLayer(this.layer_))
+            this.drawNew_();
+        else
             this.sync_(true);
+    };
+    // The line is drawn in pieces of at most PIECE points, each piece
+    // starting where the one before ends. A point added to a long route then
+    // redraws only the last piece, not the whole drive.
+    Polyline.prototype.drawNew_ = function () {
+        while (this.shown_ < this.drawn_.length) {
+            var last = this.pieces_.length ? this.pieces_[this.pieces_.length - 1] : null;
+            var held = last ? last.getLatLngs() : [];
+            if (!last || held.length >= PIECE) {
+                held = last ? [this.drawn_[this.shown_ - 1]] : [];
+                last = L.polyline(held, this.style_());
+                this.pieces_.push(last);
+                this.layer_.addLayer(last);
+            }
+            var take = this.drawn_.slice(this.shown_, this.shown_ + PIECE - held.length);
+            last.setLatLngs(held.concat(take));
+            this.shown_ += take.length;
         }
     };
     Polyline.prototype.sync_ = function (pathChanged) {
@@ -357,10 +375,16 @@
                 this.layer_.remove();
             return;
         }
-        if (!this.layer_)
-            this.layer_ = L.polyline(this.drawn_, this.style_());
-        else if (pathChanged)
-            this.layer_.setLatLngs(this.drawn_);
+        if (!this.layer_) {
+            this.layer_ = L.featureGroup();
+            pathChanged = true;
+        }
+        if (pathChanged) {
+            this.layer_.clearLayers();
+            this.pieces_ = [];
+            this.shown_ = 0;
+            this.drawNew_();
+        }
         if (!lmap.hasLayer(this.layer_))
             this.layer_.addTo(lmap);
     };

@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstdio>
 #include <unistd.h>
+#include <vector>
 
 namespace vireo {
 namespace {
@@ -451,6 +452,53 @@ TEST_F(MapBrowserTest, FollowingALongDriveKeepsTheGridAndTheRouteAcrossTheWholeV
     EXPECT_EQ(view.LoadCount(), 1);
     ASSERT_TRUE(ConsoleCaughtUp(view));
     EXPECT_TRUE(view.ScriptErrors().isEmpty()) << view.ScriptErrors().join('\n').toStdString();
+}
+
+// A route of hundreds of points, loaded with the page or grown second by
+// second, is one unbroken line up to the marker.
+TEST_F(MapBrowserTest, ALongRouteIsOneUnbrokenLineLoadedWholeOrGrown) {
+    const double lat = 25.0, lon0 = 121.0;
+    const double step = 4.0 * 360.0 / (256.0 * std::pow(2.0, kZoom)); // 4 px east
+    const auto route = [&](int points) {
+        std::string text;
+        char point[64];
+        for (int i = 0; i < points; ++i) {
+            std::snprintf(point, sizeof point, "new google.maps.LatLng(%.6f,%.6f)", lat,
+                          lon0 + i * step);
+            text += (i ? ",\r\n" : "") + std::string(point);
+        }
+        return text;
+    };
+    const auto lonText = [&](int points) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.6f", lon0 + (points - 1) * step);
+        return std::string(text);
+    };
+    struct Case {
+        const char* name;
+        std::vector<int> shown; // route lengths shown one after the other
+    };
+    for (const Case& c : {Case{"loaded whole", {270}}, Case{"grown", {240, 250, 255, 258, 264, 270}}}) {
+        SCOPED_TRACE(c.name);
+        MapBrowser view;
+        view.resize(kViewW, kViewH);
+        view.show();
+        QImage img;
+        for (int points : c.shown)
+            img = Show(view, route(points), "25.000000", lonText(points));
+        ASSERT_EQ(view.LoadCount(), 1);
+        ASSERT_EQ(MarkerBox(img), QRect(150 - kMarkerW / 2, 140 - kMarkerH, kMarkerW, kMarkerH));
+        // Every column from the view's edge to the marker crosses the line.
+        std::vector<int> gaps;
+        for (int x = 0; x < 148; ++x) {
+            bool red = false;
+            for (int y = 138; y <= 142; ++y)
+                red = red || IsRouteRed(img.pixel(x, y));
+            if (!red)
+                gaps.push_back(x);
+        }
+        EXPECT_TRUE(gaps.empty()) << "first gap at x = " << gaps.front();
+    }
 }
 
 TEST_F(MapBrowserTest, OfflineMapTakesCallsInAnyOrderWithoutThrowing) {
