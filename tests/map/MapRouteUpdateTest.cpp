@@ -44,8 +44,9 @@ TEST(MapRouteUpdate, CoordinateTextsAreNumbersOrNothing) {
     for (const auto& c : cases) {
         const auto parsed = ParseCoordinateText(c.text);
         EXPECT_EQ(parsed.has_value(), c.number) << c.text;
-        if (parsed && c.number)
+        if (parsed && c.number) {
             EXPECT_DOUBLE_EQ(*parsed, c.value) << c.text;
+        }
     }
     // A place: latitude within the poles, longitude within one turn.
     EXPECT_TRUE(ParseCoordinatePair("-90", "180"));

@@ -35,10 +35,12 @@ for d in libmpv2 libavformat libqt6webenginecore6 libqt6webenginecore6-bin qt6-q
   case "$depends" in *"$d"*) ;; *) fail "Depends lacks $d: $depends" ;; esac
 done
 
-# lintian: no errors (warnings are listed, not fatal).
-lintian --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 || true
+# lintian: no errors (warnings are listed, not fatal), and the binaries are
+# hardened as Debian's own are.
+lintian --display-info --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 || true
 cat "$work/lintian.txt"
 if grep -q '^E: ' "$work/lintian.txt"; then fail "lintian reports errors"; fi
+if grep -q 'hardening-' "$work/lintian.txt"; then fail "lintian finds binaries without hardening"; fi
 
 # Unpacked and read-only, as an installation under /usr is for its users.
 root=$work/root
