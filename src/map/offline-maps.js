@@ -402,22 +402,10 @@
     // it as it is, and it is drawn anew only when the view nears its edge
     // (or the zoom changes). One sheet rather than an element per tile
     // keeps each step of the map cheap for the browser.
-    var TILE = 256; // the grid's cell, in pixels
     var GRID_IMAGE = 'url("data:image/svg+xml,' + encodeURIComponent(
-        '<svg xmlns="http://www.w3.org/2000/svg" width="' + TILE + '" height="' + TILE + '">' +
-        '<path d="M0.5 0V' + TILE + 'M0 0.5H' + TILE + '" stroke="' + GRID + '" fill="none"/></svg>') + '")';
+        '<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256">' +
+        '<path d="M0.5 0V256M0 0.5H256" stroke="' + GRID + '" fill="none"/></svg>') + '")';
     var GRID_MARGIN = 0.5; // around the view, in views
-
-    // A view (pixel bounds) with a share of its size added on each side.
-    function around(view, share) {
-        var margin = view.getSize().multiplyBy(share).round();
-        return L.bounds(view.min.subtract(margin), view.max.add(margin));
-    }
-    // The tiles of the given size that bounds touch, as pixel bounds.
-    function tilesOf(bounds, tile) {
-        return L.bounds(bounds.min.unscaleBy(tile).floor().scaleBy(tile),
-                        bounds.max.unscaleBy(tile).ceil().scaleBy(tile));
-    }
 
     function gridLayer() {
         var Grid = L.Layer.extend({
@@ -446,13 +434,16 @@
                 if (this.covers_ && this.zoom_ === zoom && this.origin_.equals(origin) &&
                     this.covers_.contains(view))
                     return;
-                this.covers_ = tilesOf(around(view, GRID_MARGIN), L.point(TILE, TILE));
+                var size = view.getSize();
+                var margin = L.point(Math.ceil(size.x * GRID_MARGIN), Math.ceil(size.y * GRID_MARGIN));
+                var min = view.min.subtract(margin).divideBy(256).floor().multiplyBy(256);
+                var max = view.max.add(margin).divideBy(256).ceil().multiplyBy(256);
+                this.covers_ = L.bounds(min, max);
                 this.zoom_ = zoom;
                 this.origin_ = origin;
-                var size = this.covers_.getSize();
-                this.sheet_.style.width = size.x + 'px';
-                this.sheet_.style.height = size.y + 'px';
-                L.DomUtil.setPosition(this.sheet_, this.covers_.min.subtract(origin));
+                this.sheet_.style.width = (max.x - min.x) + 'px';
+                this.sheet_.style.height = (max.y - min.y) + 'px';
+                L.DomUtil.setPosition(this.sheet_, min.subtract(origin));
             }
         });
         return new Grid();
@@ -544,11 +535,18 @@
     // What the layers have drawn, in pixels of the current zoom: the ground's
     // tiles for the view at their last update, and the route for the view
     // and a margin around it at the last full move.
+    function tilesOf(view, tile) {
+        return L.bounds(L.point(Math.floor(view.min.x / tile.x) * tile.x, Math.floor(view.min.y / tile.y) * tile.y),
+                        L.point(Math.ceil(view.max.x / tile.x) * tile.x, Math.ceil(view.max.y / tile.y) * tile.y));
+    }
     Map.prototype.noteDrawn_ = function (full) {
         var view = this.leaflet_.getPixelBounds();
         this.tilesDrawn_ = this.ground_.getTileSize ? tilesOf(view, this.ground_.getTileSize()) : null;
-        if (full)
-            this.routeDrawn_ = around(view, DRAWN_MARGIN);
+        if (full) {
+            var size = view.getSize();
+            var margin = L.point(Math.floor(size.x * DRAWN_MARGIN), Math.floor(size.y * DRAWN_MARGIN));
+            this.routeDrawn_ = L.bounds(view.min.subtract(margin), view.max.add(margin));
+        }
     };
     // Keeps the marker in the middle of the view. A step that stays inside
     // what the layers have drawn only shifts the map's pane, and the browser
@@ -564,7 +562,7 @@
         var pane = lmap.getPane('mapPane');
         var view = lmap.getPixelBounds();
         var next = L.bounds(view.min.add(offset), view.max.add(offset));
-        if (!this.routeDrawn_ || !this.routeDrawn_.contains(next) || !size.contains(offset)) {
+        if (!this.routeDrawn_ || !this.routeDrawn_.contains(next) || !size.contains(offset) || !pane) {
             lmap.setView([c.lat_, c.lng_], lmap.getZoom(), {animate: false});
             return;
         }
