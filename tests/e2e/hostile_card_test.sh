@@ -120,6 +120,44 @@ notePixels() { pixels 540 6 370 30 '(r > 0.85 && g > 0.6 && g < 0.9 && b < 0.5)'
 # The map's note: a silver box across the middle of the map area.
 mapNotePixels() { pixels 662 410 270 25 '(abs(r - 0.753) < 0.02 && abs(g - 0.753) < 0.02 && abs(b - 0.753) < 0.02)'; }
 
+# The page file the case's program writes: beside the program, in the
+# private runtime folder, or none (the read-only copy without one).
+pageFile() {
+  if [ -z "${runtime+set}" ]; then echo "$page"
+  elif [ -n "$runtime" ]; then echo "$runtime/vireo/googlemap.html"
+  fi
+}
+# settle NAME CLICKED: waits (at most 30 s) for what the program shows when
+# its start-up or the click's load is over, so that the idle measurement
+# after it measures the program, not the clock: the list pass is over (the
+# note about left-out recordings is on screen where the folder holds more
+# than the list), the first map page is written (or, with nowhere to write
+# it, the note in the map area shows), and the page file has stopped
+# changing for a second. A program that stays busy fails here or in
+# the measurement after it; nothing is retried.
+settle() {
+  local name=$1 clicked=$2 file stable=0 last="" now
+  file=$(pageFile)
+  shot="$work/settle.png"
+  for _ in $(seq 300); do
+    if [ "$name" = many ] || [ -z "$file" ]; then
+      import -window root "$shot"
+      if [ "$name" = many ] && [ "$(notePixels)" -le 40 ]; then sleep 0.1; continue; fi
+      if [ -z "$file" ]; then
+        [ "$(mapNotePixels)" -gt 2000 ] && return 0
+        sleep 0.1
+        continue
+      fi
+    fi
+    now=$(stat -c '%i %s %y' "$file" 2>/dev/null || true)
+    if [ -n "$now" ] && [ "$now" = "$last" ]; then stable=$((stable + 1)); else stable=0; fi
+    last=$now
+    [ "$stable" -ge 10 ] && return 0
+    sleep 0.1
+  done
+  fail "$name: not settled within 30 s of the window${clicked:+ (clicked: $clicked)}: note $(notePixels) px, page '$file' ${now:-missing}"
+}
+
 run() {
   local name=$1 click=$2 wantRoute=$3 folder="$work/$1"
   rm -f "$page"
@@ -163,7 +201,7 @@ run() {
       routeMs=$((($(date +%s%N) - clicked) / 1000000))
     fi
   fi
-  sleep 1 # let the load and the player settle
+  settle "$name" "$click"
   local a=$(ticks)
   sleep 1.5
   local b=$(ticks)

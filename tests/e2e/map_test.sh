@@ -40,13 +40,28 @@ map_x=$((X + 649))
 map_y=$((Y + 286))
 grab() { import -window root -crop "300x280+${map_x}+${map_y}" +repage "$1"; }
 
+grab "$work/before-click.png"
 xdotool mousemove --sync $((X + 700)) $((Y + 186)) click 1
 for _ in $(seq 100); do
   [ "$(grep -c 'new google.maps.LatLng(25' "$page" || true)" -gt 10 ] && break
   sleep 0.1
 done
 [ "$(grep -c 'new google.maps.LatLng(25' "$page" || true)" -gt 10 ] || fail "no route page after clicking the recording"
-sleep 1
+# Play only once the route is on the map: the map area differs from the
+# start page's and two grabs in a row are the same.
+same() { [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" = "0" ]; }
+drawn=""
+grab "$work/last.png"
+for _ in $(seq 100); do
+  sleep 0.1
+  grab "$work/now.png"
+  if ! same "$work/now.png" "$work/before-click.png" && same "$work/now.png" "$work/last.png"; then
+    drawn=yes
+    break
+  fi
+  mv "$work/now.png" "$work/last.png"
+done
+[ -n "$drawn" ] || fail "the route page did not settle on the map within 10 s of its writing"
 
 # Play, then the map's "-" (under "+", top left of the map): one level out.
 xdotool mousemove --sync $((X + 33)) $((Y + 541)) click 1
