@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace vireo {
 
@@ -50,6 +51,26 @@ public:
     // area is shown or Play is called (a Seek before that is kept for it).
     virtual void SetVideoVisible(bool visible) = 0;
     virtual bool VideoVisible() const = 0;
+
+    // Playback speed, 1 for normal; the sound keeps its pitch. Players that
+    // cannot change it stay at 1.
+    virtual void SetSpeed(double speed) { (void)speed; }
+    virtual double Speed() const { return 1; }
+
+    // While paused (or opened and not yet started): shows the next frame
+    // (forward) or the one before, and stays paused; one PositionChanged
+    // with the new position follows.
+    virtual void StepFrame(bool forward) { (void)forward; }
+
+    // The picture on screen at the video's own size, as rows of 4-byte
+    // pixels (blue, green, red, unused); nothing when no picture is shown.
+    struct Frame {
+        int width = 0;
+        int height = 0;
+        int stride = 0;
+        std::vector<unsigned char> pixels;
+    };
+    virtual std::optional<Frame> GrabFrame() { return std::nullopt; }
 
     // The numbered settings the window writes (16-bit integers; Booleans as
     // -1/0). They are recorded and can be read back; none of them changes

@@ -12,6 +12,7 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -234,6 +235,70 @@ void MpvSession::SetVideoVisible(bool visible) {
         LoadIntoEngine();
 }
 
+void MpvSession::SetSpeed(double speed) {
+    if (!(speed > 0))
+        return;
+    speed_ = speed;
+    if (mpv_ == nullptr)
+        return;
+    mpv_set_property_async(mpv_, 0, "speed", MPV_FORMAT_DOUBLE, &speed);
+    int silent = speed > 2 ? 1 : 0;
+    mpv_set_property_async(mpv_, 0, "ao-mute", MPV_FORMAT_FLAG, &silent);
+}
+
+// frame-step pauses the engine; the session is paused already (the window
+// steps only then), so its idea of the state stays right. The new position
+// comes back as the engine's time report after the step.
+void MpvSession::StepFrame(bool forward) {
+    if (mpv_ == nullptr || playing_ || !IsCurrentFileReady() || seekInFlight_)
+        return;
+    const char* command[] = {forward ? "frame-step" : "frame-back-step", nullptr};
+    if (mpv_command_async(mpv_, 0, command) >= 0)
+        stepReportDue_ = true;
+}
+
+std::optional<MoviePlayer::Frame> MpvSession::GrabFrame() {
+    if (mpv_ == nullptr || !engineHasFile_ || !fileReady_)
+        return std::nullopt;
+    // "video": the decoded picture at its own size, without the window's scaling.
+    const char* command[] = {"screenshot-raw", "video", nullptr};
+    mpv_node result{};
+    if (mpv_command_ret(mpv_, command, &result) < 0)
+        return std::nullopt;
+    std::optional<Frame> frame;
+    if (result.format == MPV_FORMAT_NODE_MAP) {
+        Frame f;
+        const mpv_byte_array* data = nullptr;
+        std::string format;
+        for (int i = 0; i < result.u.list->num; ++i) {
+            const char* key = result.u.list->keys[i];
+            const mpv_node& value = result.u.list->values[i];
+            if (value.format == MPV_FORMAT_INT64) {
+                if (std::strcmp(key, "w") == 0)
+                    f.width = static_cast<int>(value.u.int64);
+                else if (std::strcmp(key, "h") == 0)
+                    f.height = static_cast<int>(value.u.int64);
+                else if (std::strcmp(key, "stride") == 0)
+                    f.stride = static_cast<int>(value.u.int64);
+            } else if (value.format == MPV_FORMAT_STRING && std::strcmp(key, "format") == 0) {
+                format = value.u.string;
+            } else if (value.format == MPV_FORMAT_BYTE_ARRAY && std::strcmp(key, "data") == 0) {
+                data = value.u.ba;
+            }
+        }
+        const bool sane = f.width > 0 && f.height > 0 && f.width <= 16384 && f.height <= 16384 &&
+                          f.stride >= f.width * 4 && data != nullptr &&
+                          data->size >= static_cast<std::size_t>(f.stride) * f.height;
+        if (sane && (format == "bgr0" || format == "bgra")) {
+            const auto* bytes = static_cast<const unsigned char*>(data->data);
+            f.pixels.assign(bytes, bytes + static_cast<std::size_t>(f.stride) * f.height);
+            frame = std::move(f);
+        }
+    }
+    mpv_free_node_contents(&result);
+    return frame;
+}
+
 // --- the engine --------------------------------------------------------------
 
 bool MpvSession::LoadIntoEngine() {
@@ -369,6 +434,13 @@ void MpvSession::HandleEngineEvent(const mpv_event& event) {
         const auto* property = static_cast<const mpv_event_property*>(event.data);
         if (event.reply_userdata == kTimePos && property->format == MPV_FORMAT_DOUBLE) {
             const double position = *static_cast<const double*>(property->data);
+            if (stepReportDue_ && !playing_) {
+                // The frame a step showed: its position, reported once.
+                stepReportDue_ = false;
+                lastPosition_ = position;
+                QueuePosition(position);
+                break;
+            }
             if (!playing_ || seekInFlight_)
                 break;
             lastPosition_ = position;

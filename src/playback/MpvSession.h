@@ -50,6 +50,11 @@ public:
     // whether its render context exists.
     void SetVideoVisible(bool visible) override;
     bool VideoVisible() const override { return visible_; }
+    // Above 2x the sound is switched off: at that pace it is only noise.
+    void SetSpeed(double speed) override;
+    double Speed() const override { return speed_; }
+    void StepFrame(bool forward) override;
+    std::optional<Frame> GrabFrame() override;
 
     // The libmpv instance for the widget's render context; nullptr when the
     // engine could not start (the session then still reports lengths).
@@ -87,6 +92,7 @@ private:
     std::string fileName_;
     double duration_ = 0;
     bool visible_ = true;
+    double speed_ = 1;
 
     // What the caller asked for, as opposed to what the engine reports.
     bool playing_ = false;
@@ -101,6 +107,7 @@ private:
     bool seekInFlight_ = false; // time reports before the seek lands are stale
     bool ended_ = false;
     bool pauseReportDue_ = false; // the position once the engine has paused
+    bool stepReportDue_ = false;  // the next time report shows a stepped frame
     double lastPosition_ = 0;
     QElapsedTimer sinceLastReport_;
 };

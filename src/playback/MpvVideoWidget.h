@@ -48,6 +48,10 @@ public:
     void Pause() override { session_.Pause(); }
     void Stop() override { session_.Stop(); }
     void Seek(double seconds) override { session_.Seek(seconds); }
+    void SetSpeed(double speed) override { session_.SetSpeed(speed); }
+    double Speed() const override { return session_.Speed(); }
+    void StepFrame(bool forward) override { session_.StepFrame(forward); }
+    std::optional<Frame> GrabFrame() override { return session_.GrabFrame(); }
     // Shows or hides the widget itself.
     void SetVideoVisible(bool visible) override { setVisible(visible); }
     bool VideoVisible() const override { return !isHidden(); }

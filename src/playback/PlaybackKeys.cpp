@@ -2,9 +2,10 @@
 
 namespace vireo {
 
-PlaybackKey PlaybackKeyFor(KeyName key, KeyFocus focus, bool commandModifier) {
+PlaybackKey PlaybackKeyFor(KeyName key, KeyFocus focus, bool commandModifier, bool shift) {
     if (commandModifier || focus == KeyFocus::TextField || focus == KeyFocus::Popup)
         return PlaybackKey::None;
+    const bool inList = focus == KeyFocus::FolderList || focus == KeyFocus::RecordingList;
     switch (key) {
     case KeyName::Space:
         return PlaybackKey::PlayOrPause;
@@ -13,9 +14,37 @@ PlaybackKey PlaybackKeyFor(KeyName key, KeyFocus focus, bool commandModifier) {
     case KeyName::Right:
         return focus == KeyFocus::FolderList ? PlaybackKey::None : PlaybackKey::Forward;
     case KeyName::Home:
-        return focus == KeyFocus::FolderList || focus == KeyFocus::RecordingList
-                   ? PlaybackKey::None
-                   : PlaybackKey::ToStart;
+        return inList ? PlaybackKey::None : PlaybackKey::ToStart;
+    case KeyName::Backspace:
+        return PlaybackKey::NormalSpeed;
+    case KeyName::Escape:
+        return PlaybackKey::LeaveFullScreen;
+    case KeyName::Period:
+        return PlaybackKey::FrameForward;
+    case KeyName::Comma:
+        return PlaybackKey::FrameBack;
+    case KeyName::BracketLeft:
+        return PlaybackKey::Slower;
+    case KeyName::BracketRight:
+        return PlaybackKey::Faster;
+    case KeyName::Digit9:
+        return PlaybackKey::VolumeDown;
+    case KeyName::Digit0:
+        return PlaybackKey::VolumeUp;
+    case KeyName::C:
+        return PlaybackKey::ToggleContinue;
+    case KeyName::E:
+        return shift ? PlaybackKey::PreviousEvent : PlaybackKey::NextEvent;
+    case KeyName::F:
+        return PlaybackKey::FullScreen;
+    case KeyName::M:
+        return PlaybackKey::Mute;
+    case KeyName::N:
+        return PlaybackKey::NextRecording;
+    case KeyName::P:
+        return PlaybackKey::PreviousRecording;
+    case KeyName::S:
+        return PlaybackKey::SaveFrame;
     case KeyName::Other:
         break;
     }

@@ -280,6 +280,19 @@ public:
     void PlayOrPause_Key();
     void Seek_Key(int seconds);
     void Home_Key();
+    // The moment keys: S keeps the frame on screen as a picture, [ ] and
+    // Backspace set the speed (halve, double, normal: steps is -1, 1, 0),
+    // . and , step one frame while paused.
+    void SaveFrame_Key();
+    void Speed_Key(int steps);
+    void FrameStep_Key(bool forward);
+    // The speed beside the clock when it is not 1x; a short note in the
+    // title strip about a kept frame.
+    QLabel* SpeedNote = nullptr;
+    QLabel* FrameNote = nullptr;
+    void Show_FrameNote(const QString& text);
+    // How long the last kept frame took, grab to file (for the measuring script).
+    qint64 LastFrameSaveMs = -1;
 
 private:
     class PlaybackWiring;

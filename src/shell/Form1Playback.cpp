@@ -83,6 +83,36 @@ KeyName KeyNameOf(int key) {
         return KeyName::Right;
     case Qt::Key_Home:
         return KeyName::Home;
+    case Qt::Key_Backspace:
+        return KeyName::Backspace;
+    case Qt::Key_Escape:
+        return KeyName::Escape;
+    case Qt::Key_Period:
+        return KeyName::Period;
+    case Qt::Key_Comma:
+        return KeyName::Comma;
+    case Qt::Key_BracketLeft:
+        return KeyName::BracketLeft;
+    case Qt::Key_BracketRight:
+        return KeyName::BracketRight;
+    case Qt::Key_9:
+        return KeyName::Digit9;
+    case Qt::Key_0:
+        return KeyName::Digit0;
+    case Qt::Key_C:
+        return KeyName::C;
+    case Qt::Key_E:
+        return KeyName::E;
+    case Qt::Key_F:
+        return KeyName::F;
+    case Qt::Key_M:
+        return KeyName::M;
+    case Qt::Key_N:
+        return KeyName::N;
+    case Qt::Key_P:
+        return KeyName::P;
+    case Qt::Key_S:
+        return KeyName::S;
     default:
         return KeyName::Other;
     }
@@ -143,7 +173,9 @@ public:
             return false;
         const bool command =
             (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
-        const PlaybackKey action = PlaybackKeyFor(KeyNameOf(key->key()), FocusKind(), command);
+        const bool shift = (key->modifiers() & Qt::ShiftModifier) != 0;
+        const PlaybackKey action =
+            PlaybackKeyFor(KeyNameOf(key->key()), FocusKind(), command, shift);
         switch (action) {
         case PlaybackKey::None:
             return false;
@@ -160,6 +192,29 @@ public:
             return true;
         case PlaybackKey::ToStart:
             form_.Home_Key();
+            return true;
+        case PlaybackKey::SaveFrame:
+            if (!key->isAutoRepeat())
+                form_.SaveFrame_Key();
+            return true;
+        case PlaybackKey::Slower:
+            form_.Speed_Key(-1);
+            return true;
+        case PlaybackKey::Faster:
+            form_.Speed_Key(1);
+            return true;
+        case PlaybackKey::NormalSpeed:
+            form_.Speed_Key(0);
+            return true;
+        case PlaybackKey::FrameForward:
+            form_.FrameStep_Key(true);
+            return true;
+        case PlaybackKey::FrameBack:
+            form_.FrameStep_Key(false);
+            return true;
+        default:
+            // Keys of the map whose actions this window does not have:
+            // taken all the same, so they never start a list's search.
             return true;
         }
         return false;
@@ -390,6 +445,16 @@ void Form1::Connect_Playback() {
     connect(Slider1, &QSlider::valueChanged, this, [this] { Playback_->ShowClock(); });
     connect(Slider1, &QSlider::rangeChanged, this, [this] { Playback_->ShowClock(); });
     Playback_->ShowClock();
+
+    SpeedNote = new QLabel(this);
+    SpeedNote->setObjectName(QStringLiteral("SpeedNote"));
+    SpeedNote->setGeometry(ClockPlace.x(), ClockPlace.y() - 14, ClockPlace.width(), 14);
+    SpeedNote->setAlignment(Qt::AlignCenter);
+    SpeedNote->setTextFormat(Qt::PlainText);
+    SpeedNote->setFont(clockFont);
+    SpeedNote->setStyleSheet(QStringLiteral("color: #ffd060; background: transparent;"));
+    SpeedNote->hide();
+    KeepPresses(SpeedNote);
 
     // The playback keys, whichever control has the focus.
     Playback_->WatchKeys();

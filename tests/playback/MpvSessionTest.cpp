@@ -296,6 +296,55 @@ TEST_F(MpvSessionTest, FileThatVanishesWhileOpenDoesNotStopTheNextOne) {
     }
 }
 
+
+TEST_F(MpvSessionTest, FrameStepsShowTheNextAndThePreviousFrameAndStayPaused) {
+    player->SetFileName(Recording());
+    // The first picture is on screen once it can be grabbed.
+    ASSERT_TRUE(RunUntil([&] { return player->GrabFrame().has_value(); }, 8000));
+    positions.clear();
+    player->StepFrame(true);
+    ASSERT_TRUE(RunUntil([&] { return !positions.empty(); }, 8000));
+    const double first = positions.back();
+    EXPECT_GT(first, 0.0);
+    player->StepFrame(true);
+    ASSERT_TRUE(RunUntil([&] { return positions.size() >= 2; }, 8000));
+    // One frame of a 25 frames-per-second video on, then back to the first.
+    EXPECT_NEAR(positions.back() - first, 0.04, 0.01);
+    player->StepFrame(false);
+    ASSERT_TRUE(RunUntil([&] { return positions.size() >= 3; }, 8000));
+    EXPECT_NEAR(positions.back(), first, 0.01);
+    // Still paused: no further reports while time passes.
+    EngineClock clock;
+    ASSERT_TRUE(clock.Reach(1.0));
+    EXPECT_EQ(positions.size(), 3u);
+}
+
+TEST_F(MpvSessionTest, TwiceTheSpeedPlaysAboutTwiceAsFarAsAnEngineAtNormalSpeed) {
+    player->SetFileName(Recording());
+    player->SetSpeed(2);
+    EXPECT_EQ(player->Speed(), 2);
+    EngineClock clock;
+    player->Play();
+    ASSERT_TRUE(RunUntil([&] { return !positions.empty(); }, 8000));
+    const double from = positions.back();
+    EngineClock reference;
+    ASSERT_TRUE(reference.Reach(0.8));
+    // The reference played 0.8 s; at twice the speed about 1.6 s went by
+    // here (wide margins: only the speed's effect is asserted, not timing).
+    EXPECT_GT(positions.back() - from, 1.1);
+}
+
+TEST_F(MpvSessionTest, GrabbedFrameHasTheVideosOwnSize) {
+    EXPECT_FALSE(player->GrabFrame()) << "nothing open, nothing to grab";
+    player->SetFileName(Recording());
+    std::optional<MoviePlayer::Frame> frame;
+    ASSERT_TRUE(RunUntil([&] { return (frame = player->GrabFrame()).has_value(); }, 8000));
+    EXPECT_EQ(frame->width, 640);
+    EXPECT_EQ(frame->height, 480);
+    EXPECT_GE(frame->stride, 640 * 4);
+    EXPECT_EQ(frame->pixels.size(), static_cast<std::size_t>(frame->stride) * 480);
+}
+
 } // namespace
 } // namespace vireo
 

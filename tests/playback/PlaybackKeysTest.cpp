@@ -41,12 +41,39 @@ TEST(PlaybackKeys, TakenEverywhereExceptWhereTheFocusedControlNeedsTheKey) {
         // Ctrl, Alt or Meta: the control's own shortcut.
         {K::Space, F::Other, true, P::None},
         {K::Left, F::Other, true, P::None},
+        // Letters and signs are the player's even in the lists, where they
+        // would otherwise start a type-ahead search; a text field keeps them.
+        {K::S, F::RecordingList, false, P::SaveFrame},
+        {K::N, F::FolderList, false, P::NextRecording},
+        {K::E, F::RecordingList, false, P::NextEvent},
+        {K::M, F::Other, false, P::Mute},
+        {K::BracketRight, F::RecordingList, false, P::Faster},
+        {K::BracketLeft, F::Other, false, P::Slower},
+        {K::Backspace, F::FolderList, false, P::NormalSpeed},
+        {K::Period, F::Other, false, P::FrameForward},
+        {K::Comma, F::RecordingList, false, P::FrameBack},
+        {K::Digit9, F::Other, false, P::VolumeDown},
+        {K::Digit0, F::Other, false, P::VolumeUp},
+        {K::C, F::Other, false, P::ToggleContinue},
+        {K::P, F::Other, false, P::PreviousRecording},
+        {K::F, F::Other, false, P::FullScreen},
+        {K::Escape, F::Other, false, P::LeaveFullScreen},
+        {K::S, F::TextField, false, P::None},
+        {K::Backspace, F::TextField, false, P::None},
+        {K::Period, F::Popup, false, P::None},
+        {K::S, F::Other, true, P::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << static_cast<int>(c.key) << " in "
                                           << static_cast<int>(c.focus) << " " << c.command);
         EXPECT_EQ(PlaybackKeyFor(c.key, c.focus, c.command), c.expected);
     }
+}
+
+TEST(PlaybackKeys, ShiftTellsThePreviousEventFromTheNext) {
+    EXPECT_EQ(PlaybackKeyFor(KeyName::E, KeyFocus::Other, false, true), PlaybackKey::PreviousEvent);
+    EXPECT_EQ(PlaybackKeyFor(KeyName::E, KeyFocus::Other, false, false), PlaybackKey::NextEvent);
+    EXPECT_EQ(PlaybackKeyFor(KeyName::E, KeyFocus::TextField, false, true), PlaybackKey::None);
 }
 
 } // namespace

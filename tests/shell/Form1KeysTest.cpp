@@ -21,6 +21,10 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QProcess>
 #include <QScrollBar>
@@ -404,6 +408,99 @@ TEST_F(Form1KeysTest, ACardMountedWhileTheViewerRunsIsInTheNextDropDown) {
     ASSERT_TRUE(mounted) << "could not mount the card";
     ASSERT_GE(entry, 0) << "the card is not in the drop-down";
     EXPECT_EQ(form_->Drive1->itemText(entry), card);
+}
+
+
+// The keys for a moment: frame steps, the speed, and a frame kept as a
+// picture in the pictures folder (never beside the recording).
+TEST_F(Form1KeysTest, FrameStepsSpeedAndAKeptFrame) {
+    ASSERT_TRUE(ClickRow(0, kShortSeconds));
+    ASSERT_TRUE(RunUntil([&] { return FrameSecond() == 0; }, 5000));
+
+    // Twelve frames on: still second 0; thirteen more (25 a second): 1.
+    for (int i = 0; i < 12; ++i)
+        Key("period");
+    RunUntil([&] { return false; }, 800);
+    EXPECT_EQ(FrameSecond(), 0);
+    EXPECT_EQ(Bar(), 0);
+    for (int i = 0; i < 13; ++i)
+        Key("period");
+    EXPECT_TRUE(RunUntil([&] { return FrameSecond() == 1 && Bar() == 1; }, 5000))
+        << FrameSecond() << " " << Bar();
+    EXPECT_EQ(Clock(), "00:01 / 00:40");
+    // One back: the last frame of second 0, at 0.96 s, which the clock
+    // rounds to second 1 as it rounds every position.
+    Key("comma");
+    EXPECT_TRUE(RunUntil([&] { return FrameSecond() == 0; }, 5000)) << FrameSecond();
+    EXPECT_EQ(Bar(), 1);
+    form_->Drive1->setFocus(); // the list keeps Home for itself
+    Key("Home");
+    ASSERT_TRUE(RunUntil([&] { return Bar() == 0; }, 5000));
+
+    // A kept frame: the video's own size, its second's picture, its texts.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const std::string pictures = home.path().toStdString() + "/pictures";
+    ::setenv("XDG_PICTURES_DIR", pictures.c_str(), 1);
+    Key("Right");
+    ASSERT_TRUE(RunUntil([&] { return Bar() == 5 && FrameSecond() == 5; }, 5000));
+    Key("s");
+    const QString saved = QString::fromStdString(pictures + "/Vireo/12110930-00m05s.png");
+    ASSERT_TRUE(RunUntil([&] { return QFile::exists(saved); }, 5000));
+    EXPECT_TRUE(form_->FrameNote->isVisible());
+    EXPECT_TRUE(form_->FrameNote->toolTip().contains(saved)) << form_->FrameNote->toolTip().toStdString();
+    QImage kept(saved);
+    ASSERT_FALSE(kept.isNull());
+    EXPECT_EQ(kept.size(), QSize(320, 240));
+    int second = 0;
+    for (int k = 0; k < 8; ++k)
+        if (qGray(kept.pixel(kept.width() * (2 * k + 1) / 16, kept.height() / 2)) > 128)
+            second |= 1 << k;
+    EXPECT_EQ(second, 5);
+    EXPECT_EQ(kept.text(QStringLiteral("Title")), QStringLiteral("12110930.ASF"));
+    EXPECT_EQ(kept.text(QStringLiteral("Position")), QStringLiteral("00:05"));
+    EXPECT_EQ(kept.text(QStringLiteral("Creation Time")), QStringLiteral("2026-12-11 09:30:05 UTC"));
+    EXPECT_TRUE(kept.text(QStringLiteral("Latitude")).startsWith(QStringLiteral("25.0000")));
+    EXPECT_EQ(kept.text(QStringLiteral("Heading")), QStringLiteral("50"));
+    // Again at the same second: a second name, the first picture kept.
+    Key("s");
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            return QFile::exists(
+                QString::fromStdString(pictures + "/Vireo/12110930-00m05s-2.png"));
+        },
+        5000));
+    // A pictures folder that cannot be made: the note says so, no file.
+    QFile plain(home.path() + QStringLiteral("/not-a-folder"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const std::string blocked = home.path().toStdString() + "/not-a-folder/pictures";
+    ::setenv("XDG_PICTURES_DIR", blocked.c_str(), 1);
+    Key("s");
+    EXPECT_TRUE(RunUntil(
+        [&] { return form_->FrameNote->toolTip().startsWith(QStringLiteral("Frame not saved")); },
+        5000))
+        << form_->FrameNote->toolTip().toStdString();
+    ::unsetenv("XDG_PICTURES_DIR");
+    EXPECT_FALSE(QDir(QString::fromStdString(media_->Folder().string())).entryList({"*.png"}).size());
+
+    // Twice the speed: the speed beside the clock, the bar about twice as
+    // fast as the wall clock (6 s of video in well under 6 s).
+    Key("bracketright");
+    EXPECT_TRUE(RunUntil([&] { return form_->SpeedNote->isVisible(); }, 2000));
+    EXPECT_EQ(form_->SpeedNote->text(), QString::fromUtf8("2\u00d7"));
+    Key("space");
+    ASSERT_TRUE(RunUntil([&] { return form_->PlayState == 1 && Bar() >= 7; }, 10000));
+    QElapsedTimer wall;
+    wall.start();
+    ASSERT_TRUE(RunUntil([&] { return Bar() >= 13; }, 15000));
+    EXPECT_LT(wall.elapsed(), 4800) << "6 s of video took " << wall.elapsed() << " ms at 2x";
+    Key("BackSpace");
+    EXPECT_TRUE(RunUntil([&] { return !form_->SpeedNote->isVisible(); }, 2000));
+    EXPECT_EQ(form_->picture1->Speed(), 1);
+    Key("bracketleft");
+    EXPECT_TRUE(RunUntil([&] { return form_->SpeedNote->text() == QString::fromUtf8("0.5\u00d7"); }, 2000));
+    Key("BackSpace");
 }
 
 } // namespace
