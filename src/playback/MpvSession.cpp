@@ -242,8 +242,15 @@ void MpvSession::SetSpeed(double speed) {
     if (mpv_ == nullptr)
         return;
     mpv_set_property_async(mpv_, 0, "speed", MPV_FORMAT_DOUBLE, &speed);
-    int silent = speed > 2 ? 1 : 0;
-    mpv_set_property_async(mpv_, 0, "ao-mute", MPV_FORMAT_FLAG, &silent);
+    ApplyMute();
+}
+
+// The sound is off when the user muted it or the speed is past 2x.
+void MpvSession::ApplyMute() {
+    if (mpv_ == nullptr)
+        return;
+    int silent = (userMute_ || speed_ > 2) ? 1 : 0;
+    mpv_set_property_async(mpv_, 0, "mute", MPV_FORMAT_FLAG, &silent);
 }
 
 // frame-step pauses the engine; the session is paused already (the window

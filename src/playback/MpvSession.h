@@ -93,6 +93,8 @@ private:
     double duration_ = 0;
     bool visible_ = true;
     double speed_ = 1;
+    bool userMute_ = false;
+    void ApplyMute();
 
     // What the caller asked for, as opposed to what the engine reports.
     bool playing_ = false;
