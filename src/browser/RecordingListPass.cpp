@@ -76,6 +76,8 @@ int RecordingListPass::Build_RecordingList(ListPassMode mode) {
     int rows = 0;
     int unlisted = 0;
     bool superseded = false;
+    // A recording that did not open lies between the last row and the next.
+    bool afterUnlisted = false;
     const std::vector<std::string> entries = host_.FileEntries();
     // Every pass, also one with nothing to list, takes over from a pass that
     // is still running (the user picked another folder while it yielded):
@@ -101,9 +103,13 @@ int RecordingListPass::Build_RecordingList(ListPassMode mode) {
                 break;
             }
             bool listed = false;
-            Skipping([&] { listed = ListEntry(folder, name, rows, mode); });
-            if (!listed)
+            Skipping([&] { listed = ListEntry(folder, name, rows, mode, afterUnlisted); });
+            if (!listed) {
+                if (ReadRecordingName(name))
+                    afterUnlisted = true;
                 continue;
+            }
+            afterUnlisted = false;
             ++rows;
             if (folderChange) {
                 Skipping([&] { host_.PumpEvents(); });
@@ -129,7 +135,7 @@ int RecordingListPass::Build_RecordingList(ListPassMode mode) {
 }
 
 bool RecordingListPass::ListEntry(const std::string& folder, const std::string& name, int row,
-                                  ListPassMode mode) {
+                                  ListPassMode mode, bool afterUnlisted) {
     const std::optional<RecordingNameTexts> texts = ReadRecordingName(name);
     if (!texts)
         return false;
@@ -151,6 +157,7 @@ bool RecordingListPass::ListEntry(const std::string& folder, const std::string& 
     entry.Total = TotalText(*seconds);
     entry.End = Get_EndTime(*seconds, texts->HourText, texts->MinuteText);
     entry.File = name;
+    entry.AfterUnlisted = afterUnlisted;
 
     if (!table_.Store(row, entry))
         return false;

@@ -76,7 +76,9 @@ public:
 
 private:
     // Lists one entry as row `row` when it is a recording; true when it did.
-    bool ListEntry(const std::string& folder, const std::string& name, int row, ListPassMode mode);
+    // `afterUnlisted`: a recording before it could not be listed.
+    bool ListEntry(const std::string& folder, const std::string& name, int row, ListPassMode mode,
+                   bool afterUnlisted);
 
     RecordingTable& table_;
     ListActivity& activity_;

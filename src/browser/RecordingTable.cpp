@@ -12,6 +12,7 @@ bool RecordingTable::Store(long long i, const RecordingRow& row) {
     ListDate[i] = row.Date;
     ListStart[i] = row.Start;
     ListTotal[i] = row.Total;
+    ListAfterUnlisted[i] = row.AfterUnlisted;
     return true;
 }
 
@@ -24,6 +25,7 @@ RecordingRow RecordingTable::Row(long long i) const {
     row.Total = ListTotal[i];
     row.Seconds = ListSeconds[i];
     row.File = ListFile[i];
+    row.AfterUnlisted = ListAfterUnlisted[i];
     return row;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The recording table: what the list knows about each of its rows, kept in
-// seven columns of 3001 entries (0 to 3000). Entry i describes row i + 1 of
+// seven columns of 3001 entries (0 to 3000), plus one mark the list does not
+// show (see ListAfterUnlisted). Entry i describes row i + 1 of
 // the list view. A pass writes entries 0 to n-1; the entries above keep what
 // an earlier pass left and are never read.
 
@@ -43,6 +44,9 @@ struct RecordingRow {
     std::string Total; // "03:05"
     std::int16_t Seconds = 0;
     std::string File; // "12110930.ASF", as the file list gives it
+    // A file named like a recording that could not be listed (it did not
+    // open) came between the row before and this one.
+    bool AfterUnlisted = false;
 };
 
 class RecordingTable {
@@ -61,6 +65,10 @@ public:
     ListColumn<std::string> ListTotal;
     ListColumn<std::int16_t> ListSeconds;
     ListColumn<std::string> ListFile;
+    // Not shown: a recording the list could not open sat just before this
+    // row in the file list, so the rows on either side of it are not one
+    // drive however well their times meet.
+    ListColumn<bool> ListAfterUnlisted;
 };
 
 } // namespace vireo

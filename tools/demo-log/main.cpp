@@ -2,7 +2,9 @@
 // as the recorder writes it: per second one $GPRMC sentence and one $GS line,
 // now and then an $AE line, CR LF line ends. The drive is simulated from its
 // start (speeds that follow the road, slowing for turns, stopping at two red
-// lights), and the log covers the seconds of one recording of it.
+// lights, a jolt at two potholes), and the log covers the seconds of one
+// recording of it. Consecutive recordings of one drive take consecutive
+// DRIVE_SECOND ranges and clock times.
 //
 //   vireo-demo-log SECONDS DRIVE_SECOND HHMMSS DDMMYY
 //
@@ -22,6 +24,12 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMetresPerDegree = 111320.0;
+
+// Seconds of the drive at which the car hits a pothole: the G-sensor reads a
+// jolt up, the rebound the second after, and the road again a second later.
+// Far enough from the start and from second 42 on, which tests and measuring
+// scripts use for their own short logs.
+constexpr int kPotholes[] = {25, 150};
 
 struct LatLon {
     double lat;
@@ -185,7 +193,13 @@ int main(int argc, char** argv) {
         const double noise = std::sin((from + s) * 12.9898) * 0.03;
         const double forward = at.accel / 9.81 + noise;
         const double sideways = at.speed * (at.turn * kPi / 180.0) / 9.81 - noise / 2;
-        const double vertical = 1.0 + noise;
+        double vertical = 1.0 + noise;
+        for (const int pothole : kPotholes) {
+            if (from + s == pothole)
+                vertical += 0.9;
+            else if (from + s == pothole + 1)
+                vertical -= 0.7;
+        }
         std::snprintf(body, sizeof body, "$GS,%07d,%02X%02X%02X,00\r\n", from + s,
                       SignedByte(forward), SignedByte(sideways), SignedByte(vertical));
         log += body;

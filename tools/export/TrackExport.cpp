@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -135,20 +136,26 @@ std::string UtcTime(std::string_view date, std::string_view time) {
         return {};
     if (hour > 23 || minute > 59 || second > 59)
         return {};
-    char text[32];
+    char text[64]; // room for any int, so the compiler sees no truncation
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", year, month, day, hour,
                   minute, second);
     return text;
 }
 
-} // namespace
+constexpr std::string_view kCsvColumns =
+    "second,utc_time,latitude,longitude,speed_kmh,course_deg,gx,gy,gz";
 
-void WriteTrackCsv(const TrackStore& store, int lastSecond, std::ostream& out) {
-    out << "second,utc_time,latitude,longitude,speed_kmh,course_deg,gx,gy,gz\n";
+// The rows of one recording; with a `recording`, each begins with it.
+void WriteCsvRows(const TrackStore& store, int lastSecond,
+                  std::optional<std::string_view> recording, std::ostream& out) {
     if (store.GpsCount <= 0)
         return;
     const int last = std::min(lastSecond, LastSlot);
     for (int s = 0; s <= last; ++s) {
+        if (recording) {
+            PutCsvField(out, *recording);
+            out << ',';
+        }
         out << s << ',';
         PutCsvField(out, store.GpsTime[s]);
         for (const auto* texts :
@@ -162,8 +169,7 @@ void WriteTrackCsv(const TrackStore& store, int lastSecond, std::ostream& out) {
     }
 }
 
-void WriteTrackGpx(const TrackStore& store, int lastSecond, std::string_view name,
-                   std::ostream& out) {
+void WriteGpxHead(std::string_view name, std::ostream& out) {
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<gpx version=\"1.1\" creator=\"vireo-export\" "
            "xmlns=\"http://www.topografix.com/GPX/1/1\" "
@@ -172,9 +178,11 @@ void WriteTrackGpx(const TrackStore& store, int lastSecond, std::string_view nam
            "http://www.topografix.com/GPX/1/1/gpx.xsd\">\n"
            "  <trk>\n"
            "    <name>"
-        << XmlText(name)
-        << "</name>\n"
-           "    <trkseg>\n";
+        << XmlText(name) << "</name>\n";
+}
+
+void WriteGpxSegment(const TrackStore& store, int lastSecond, std::ostream& out) {
+    out << "    <trkseg>\n";
     if (store.GpsCount > 0) {
         for (const Point& p : ExportPoints(store, lastSecond)) {
             out << "      <trkpt lat=\"" << p.lat << "\" lon=\"" << p.lon << '"';
@@ -185,37 +193,123 @@ void WriteTrackGpx(const TrackStore& store, int lastSecond, std::string_view nam
                 out << "><time>" << time << "</time></trkpt>\n";
         }
     }
-    out << "    </trkseg>\n"
-           "  </trk>\n"
+    out << "    </trkseg>\n";
+}
+
+void WriteGpxTail(std::ostream& out) {
+    out << "  </trk>\n"
            "</gpx>\n";
 }
 
-void WriteTrackKml(const TrackStore& store, int lastSecond, std::string_view name,
-                   std::ostream& out) {
-    const std::string title = XmlText(name);
+void WriteKmlHead(std::string_view name, std::ostream& out) {
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n"
            "  <Document>\n"
            "    <name>"
-        << title << "</name>\n";
+        << XmlText(name) << "</name>\n";
+}
+
+// One recording's Placemark: a LineString, or a Point for a lone point,
+// nothing without a point. With `timeSpan`, the times of its first and last
+// timed points as the Placemark's TimeSpan (a LineString has no times of its
+// own).
+void WriteKmlPlacemark(const TrackStore& store, int lastSecond, std::string_view name,
+                       bool timeSpan, std::ostream& out) {
     std::vector<Point> points;
     if (store.GpsCount > 0)
         points = ExportPoints(store, lastSecond);
+    if (points.empty())
+        return;
+    const std::string title = XmlText(name);
+    out << "    <Placemark>\n      <name>" << title << "</name>\n";
+    if (timeSpan) {
+        std::string begin;
+        std::string end;
+        for (const Point& p : points) {
+            std::string time = UtcTime(store.GpsDate[p.slot], store.GpsTime[p.slot]);
+            if (time.empty())
+                continue;
+            if (begin.empty())
+                begin = time;
+            end = std::move(time);
+        }
+        if (!begin.empty())
+            out << "      <TimeSpan><begin>" << begin << "</begin><end>" << end
+                << "</end></TimeSpan>\n";
+    }
     // A KML LineString needs two points; a lone point is written as a Point.
     if (points.size() == 1) {
-        out << "    <Placemark>\n      <name>" << title
-            << "</name>\n      <Point>\n        <coordinates>" << points[0].lon << ','
-            << points[0].lat << ",0</coordinates>\n      </Point>\n    </Placemark>\n";
-    } else if (points.size() >= 2) {
-        out << "    <Placemark>\n      <name>" << title
-            << "</name>\n      <LineString>\n        <tessellate>1</tessellate>\n        "
-               "<coordinates>\n";
-        for (const Point& p : points)
-            out << "          " << p.lon << ',' << p.lat << ",0\n";
-        out << "        </coordinates>\n      </LineString>\n    </Placemark>\n";
+        out << "      <Point>\n        <coordinates>" << points[0].lon << ',' << points[0].lat
+            << ",0</coordinates>\n      </Point>\n    </Placemark>\n";
+        return;
     }
+    out << "      <LineString>\n        <tessellate>1</tessellate>\n        "
+           "<coordinates>\n";
+    for (const Point& p : points)
+        out << "          " << p.lon << ',' << p.lat << ",0\n";
+    out << "        </coordinates>\n      </LineString>\n    </Placemark>\n";
+}
+
+void WriteKmlTail(std::ostream& out) {
     out << "  </Document>\n"
            "</kml>\n";
+}
+
+} // namespace
+
+void WriteTrackCsv(const TrackStore& store, int lastSecond, std::ostream& out) {
+    out << kCsvColumns << '\n';
+    WriteCsvRows(store, lastSecond, std::nullopt, out);
+}
+
+void WriteTrackGpx(const TrackStore& store, int lastSecond, std::string_view name,
+                   std::ostream& out) {
+    WriteGpxHead(name, out);
+    WriteGpxSegment(store, lastSecond, out);
+    WriteGpxTail(out);
+}
+
+void WriteTrackKml(const TrackStore& store, int lastSecond, std::string_view name,
+                   std::ostream& out) {
+    WriteKmlHead(name, out);
+    WriteKmlPlacemark(store, lastSecond, name, false, out);
+    WriteKmlTail(out);
+}
+
+DriveExport::DriveExport(ExportFormat format, std::string_view name, std::ostream& out)
+    : format_(format), out_(out) {
+    switch (format_) {
+    case ExportFormat::Csv:
+        out_ << "recording," << kCsvColumns << '\n';
+        break;
+    case ExportFormat::Gpx:
+        WriteGpxHead(name, out_);
+        break;
+    case ExportFormat::Kml:
+        WriteKmlHead(name, out_);
+        break;
+    }
+}
+
+void DriveExport::Add(const TrackStore& store, int lastSecond, std::string_view recording) {
+    switch (format_) {
+    case ExportFormat::Csv:
+        WriteCsvRows(store, lastSecond, recording, out_);
+        break;
+    case ExportFormat::Gpx:
+        WriteGpxSegment(store, lastSecond, out_);
+        break;
+    case ExportFormat::Kml:
+        WriteKmlPlacemark(store, lastSecond, recording, true, out_);
+        break;
+    }
+}
+
+void DriveExport::Finish() {
+    if (format_ == ExportFormat::Gpx)
+        WriteGpxTail(out_);
+    else if (format_ == ExportFormat::Kml)
+        WriteKmlTail(out_);
 }
 
 } // namespace vireo

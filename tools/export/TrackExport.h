@@ -22,4 +22,31 @@ void WriteTrackGpx(const TrackStore& store, int lastSecond, std::string_view nam
 void WriteTrackKml(const TrackStore& store, int lastSecond, std::string_view name,
                    std::ostream& out);
 
+enum class ExportFormat { Csv, Gpx, Kml };
+
+// Several recordings (a drive) as one file, written one recording at a time
+// so that a drive of any length needs one track store only:
+//   CSV  one header, then every recording's rows, each led by a `recording`
+//        column with the recording's name;
+//   GPX  one track named `name`, one segment per recording (empty when it
+//        has no point), points with their UTC time where the record has a
+//        date;
+//   KML  one document named `name`, one Placemark per recording with a
+//        point, named after it, its line (or lone point) and the TimeSpan of
+//        its first and last timed points.
+class DriveExport {
+public:
+    // Writes the file's head.
+    DriveExport(ExportFormat format, std::string_view name, std::ostream& out);
+    // The next recording: its loaded store (as for the single writers), its
+    // last second and its name.
+    void Add(const TrackStore& store, int lastSecond, std::string_view recording);
+    // Writes the file's tail; call once after the last Add.
+    void Finish();
+
+private:
+    ExportFormat format_;
+    std::ostream& out_;
+};
+
 } // namespace vireo

@@ -1,9 +1,10 @@
 # Runs vireo-export once and checks its exit status, its standard output
 # against an expected file, and (for GPX/KML) with xmllint that the output is
-# well-formed XML. Without xmllint that check is left out, except in CI
-# (CI=true), where it is a failure. Called by CTest as
+# well-formed XML, and with SCHEMA that it is valid against that XML schema.
+# Without xmllint those checks are left out, except in CI (CI=true), where
+# that is a failure. Called by CTest as
 #   cmake -DTOOL=... -DARGS="a|b" -DSTATUS=0 [-DEXPECTED=file] [-DSTDERR_HAS=text]
-#         [-DXML=ON] -DOUT=file -P check-export.cmake
+#         [-DXML=ON] [-DSCHEMA=file.xsd] -DOUT=file -P check-export.cmake
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "|" ";" ARGS "${ARGS}")
 
@@ -42,6 +43,13 @@ if(XML)
     execute_process(COMMAND ${XMLLINT} --noout ${OUT} RESULT_VARIABLE lint ERROR_VARIABLE lintErr)
     if(NOT lint EQUAL 0)
       message(FATAL_ERROR "vireo-export ${ARGS}: not well-formed XML:\n${lintErr}")
+    endif()
+    if(DEFINED SCHEMA)
+      execute_process(COMMAND ${XMLLINT} --noout --schema ${SCHEMA} ${OUT}
+                      RESULT_VARIABLE lint ERROR_VARIABLE lintErr)
+      if(NOT lint EQUAL 0)
+        message(FATAL_ERROR "vireo-export ${ARGS}: not valid against ${SCHEMA}:\n${lintErr}")
+      endif()
     endif()
   endif()
 endif()

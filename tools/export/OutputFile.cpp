@@ -1,0 +1,97 @@
+#include "OutputFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vireo {
+
+namespace {
+
+constexpr std::size_t kBufferBytes = 1 << 20;
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+OutputFile::OutputFile(std::string path) : path_(std::move(path)) {}
+
+OutputFile::~OutputFile() {
+    Discard();
+}
+
+std::string OutputFile::Open() {
+    if (path_.empty() || path_.back() == '/')
+        return "no file name";
+    // A hidden name beside the target: the rename then stays in one file
+    // system, and a file browser does not offer the half-written file.
+    std::string pattern = FolderOf(path_) + "/." + BaseOf(path_) + ".XXXXXX";
+    fd_ = ::mkstemp(pattern.data());
+    if (fd_ < 0)
+        return std::strerror(errno);
+    tempPath_ = pattern;
+    // mkstemp makes the file private; the export gets the usual mode.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd_, 0666 & ~mask);
+
+    buffer_ = std::make_unique<char[]>(kBufferBytes);
+    stream_.rdbuf()->pubsetbuf(buffer_.get(), kBufferBytes);
+    stream_.open(tempPath_, std::ios::binary | std::ios::trunc);
+    if (!stream_) {
+        const std::string problem = std::strerror(errno);
+        Discard();
+        return problem;
+    }
+    return {};
+}
+
+std::string OutputFile::Commit() {
+    if (fd_ < 0)
+        return "not open";
+    stream_.flush();
+    const bool written = static_cast<bool>(stream_);
+    stream_.close();
+    std::string problem;
+    if (!written || stream_.fail())
+        problem = "write error";
+    else if (::fsync(fd_) != 0)
+        problem = std::strerror(errno);
+    else if (::rename(tempPath_.c_str(), path_.c_str()) != 0)
+        problem = std::strerror(errno);
+    if (!problem.empty()) {
+        Discard();
+        return problem;
+    }
+    committed_ = true;
+    ::close(fd_);
+    fd_ = -1;
+    return {};
+}
+
+void OutputFile::Discard() {
+    if (stream_.is_open())
+        stream_.close();
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!committed_ && !tempPath_.empty())
+        ::unlink(tempPath_.c_str());
+    tempPath_.clear();
+}
+
+} // namespace vireo
