@@ -17,6 +17,8 @@
 #include "playback/MpvVideoWidget.h"
 #include "shell/ScreenLayout.h"
 #include "shell/WindowDrag.h"
+#include "base/Settings.h"
+#include "track/GSensorEvents.h"
 #include "track/LogReader.h"
 #include "track/SpeedAxisTexts.h"
 #include "track/TrackStore.h"
@@ -291,6 +293,14 @@ public:
     QLabel* SpeedNote = nullptr;
     QLabel* FrameNote = nullptr;
     void Show_FrameNote(const QString& text);
+    // The loaded recording's G-sensor events: marks on Slider1, E and
+    // Shift+E jump to the next and previous one.
+    GSensorEvents SensorEvents;
+    class EventMarks* EventMarks = nullptr;
+    void Event_Key(bool next);
+    QString EventTip(int second) const;
+    // The user's choices, read when the window is made.
+    Settings UserSettings = Settings::Load(Settings::DefaultPath());
     // How long the last kept frame took, grab to file (for the measuring script).
     qint64 LastFrameSaveMs = -1;
 

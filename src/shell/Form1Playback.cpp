@@ -14,6 +14,7 @@
 #include "playback/SynchronizedReadout.h"
 #include "shell/CardText.h"
 #include "shell/DeckInstruments.h"
+#include "shell/EventMarks.h"
 #include "shell/FolderList.h"
 #include "shell/PictureButton.h"
 
@@ -212,6 +213,12 @@ public:
         case PlaybackKey::FrameBack:
             form_.FrameStep_Key(false);
             return true;
+        case PlaybackKey::NextEvent:
+            form_.Event_Key(true);
+            return true;
+        case PlaybackKey::PreviousEvent:
+            form_.Event_Key(false);
+            return true;
         default:
             // Keys of the map whose actions this window does not have:
             // taken all the same, so they never start a list's search.
@@ -240,7 +247,7 @@ public:
     void SetSliderSelLength(int length) override { form_.Set_Slider1SelLength(length); }
     void SetSliderToolTip(const std::string& text) override {
         QSlider* bar = form_.Slider1;
-        const QString tip = Text(text);
+        const QString tip = Text(text) + form_.EventTip(form_.HoverSec);
         if (bar->toolTip() == tip)
             return;
         bar->setToolTip(tip);
@@ -446,12 +453,17 @@ void Form1::Connect_Playback() {
     connect(Slider1, &QSlider::rangeChanged, this, [this] { Playback_->ShowClock(); });
     Playback_->ShowClock();
 
+    EventMarks = new class EventMarks(Slider1);
+
     SpeedNote = new QLabel(this);
     SpeedNote->setObjectName(QStringLiteral("SpeedNote"));
-    SpeedNote->setGeometry(ClockPlace.x(), ClockPlace.y() - 14, ClockPlace.width(), 14);
+    // Under the clock's figures, inside its panel.
+    SpeedNote->setGeometry(ClockPlace.x(), ClockPlace.bottom() - 11, ClockPlace.width(), 12);
     SpeedNote->setAlignment(Qt::AlignCenter);
     SpeedNote->setTextFormat(Qt::PlainText);
-    SpeedNote->setFont(clockFont);
+    QFont speedFont = clockFont;
+    speedFont.setPixelSize(10);
+    SpeedNote->setFont(speedFont);
     SpeedNote->setStyleSheet(QStringLiteral("color: #ffd060; background: transparent;"));
     SpeedNote->hide();
     KeepPresses(SpeedNote);
@@ -461,6 +473,9 @@ void Form1::Connect_Playback() {
 }
 
 void Form1::Show_RecordingMarks() {
+    SensorEvents = GSensorEvents(*Track, Track->RecSeconds,
+                                 UserSettings.Number("events", "event_g", DefaultEventG, 0.01, 16));
+    EventMarks->SetSeconds(SensorEvents.Seconds(), Track->RecSeconds);
     GpsMark->SetLit(Track->GpsCount > 0);
     GSensorMark->SetLit(Track->GsCount > 0);
     if (Track->GpsCount <= 0)
@@ -562,6 +577,36 @@ void Form1::Seek_Key(int seconds) {
     if (Playback_->HoldWhileLoading([this, seconds] { Seek_Key(seconds); }))
         return;
     RunHandler("Seek_Key", [&] { Playback_->Controls().SeekBy(seconds); });
+}
+
+void Form1::Event_Key(bool next) {
+    if (Playback_->HoldWhileLoading([this, next] { Event_Key(next); }))
+        return;
+    if (Track->RecBase.empty() || picture1->Duration() <= 0)
+        return;
+    const int now = Slider1->value();
+    const auto target = next ? SensorEvents.NextAfter(now) : SensorEvents.PreviousBefore(now);
+    if (!target)
+        return;
+    RunHandler("Event_Key", [&] { Playback_->Controls().SeekBy(*target - now); });
+}
+
+// The tooltip's line about an event within a second of the pointer's.
+QString Form1::EventTip(int second) const {
+    for (int event : SensorEvents.Seconds()) {
+        if (std::abs(event - second) > 1)
+            continue;
+        const auto g = SensorEvents.ValuesAt(event);
+        QString tip = QStringLiteral("\nG-sensor event");
+        if (g)
+            tip += QStringLiteral(" at %1 s: X %2 g, Y %3 g, Z %4 g")
+                       .arg(event)
+                       .arg(g->X, 0, 'f', 2)
+                       .arg(g->Y, 0, 'f', 2)
+                       .arg(g->Z, 0, 'f', 2);
+        return tip;
+    }
+    return {};
 }
 
 void Form1::Home_Key() {

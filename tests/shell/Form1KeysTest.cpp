@@ -29,12 +29,15 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -56,7 +59,8 @@ using test::TestMedia;
 constexpr int kShortSeconds = 40;
 constexpr int kLongSeconds = 1000;
 
-// Second s: latitude 25°00.00ss' N, course 10 s degrees, a G-sensor record.
+// Second s: latitude 25°00.00ss' N, course 10 s degrees, a G-sensor record
+// with events at seconds 12 and 30.
 std::string SecondsLog(int seconds) {
     std::string log = "$AE,start\r\n";
     for (int s = 0; s < seconds; ++s) {
@@ -65,7 +69,12 @@ std::string SecondsLog(int seconds) {
                       "GPRMC,09%02d%02d.000,A,2500.%04d,N,12130.5678,E,20.0,%d.0,111226,,,A",
                       30 + s / 60, s % 60, s, (10 * s) % 360);
         log += NmeaSentence(body) + "\r\n";
-        log += "$GS,0000000,0A0BF0,00\r\n";
+        // G-sensor: X jumps by 0.84 g at second 12 (and back at 13: the
+        // same event) and at 30; Y swings by 0.48 g every second, just under
+        // the 0.5 g an event needs.
+        const char* x = (s == 12 || s >= 30) ? "40" : "0A";
+        const char* y = s % 2 ? "2A" : "0B";
+        log += std::string("$GS,0000000,") + x + y + "F0,00\r\n";
     }
     return log;
 }
@@ -410,6 +419,61 @@ TEST_F(Form1KeysTest, ACardMountedWhileTheViewerRunsIsInTheNextDropDown) {
     EXPECT_EQ(form_->Drive1->itemText(entry), card);
 }
 
+
+// The G-sensor events on the bar, by its pixels, and E / Shift+E onto them.
+TEST_F(Form1KeysTest, GSensorEventsAreMarkedOnTheBarAndEJumpsToThem) {
+    ASSERT_TRUE(ClickRow(0, kShortSeconds));
+    const QImage bar = form_->Slider1->grab().toImage();
+    // Columns of the bar with the marks' red, as the user sees them.
+    std::vector<int> red;
+    for (int x = 0; x < bar.width(); ++x) {
+        int n = 0;
+        for (int y = 0; y < bar.height(); ++y) {
+            const QColor c = bar.pixelColor(x, y);
+            n += c.red() > 200 && c.green() < 90 && c.blue() < 90;
+        }
+        if (n >= 2)
+            red.push_back(x);
+    }
+    // Where seconds 12 and 30 stand: between the handle's centres at the
+    // ends, as the bar places its handle.
+    const auto handleX = [&](int second) {
+        form_->Slider1->setValue(second);
+        QStyleOptionSlider option;
+        option.initFrom(form_->Slider1);
+        option.orientation = Qt::Horizontal;
+        option.minimum = form_->Slider1->minimum();
+        option.maximum = form_->Slider1->maximum();
+        option.sliderPosition = second;
+        return form_->Slider1->style()
+            ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, form_->Slider1)
+            .center()
+            .x();
+    };
+    const int at12 = handleX(12), at30 = handleX(30);
+    form_->Slider1->setValue(0);
+    ASSERT_FALSE(red.empty()) << "no event marks on the bar";
+    for (int x : red)
+        EXPECT_TRUE(std::abs(x - at12) <= 3 || std::abs(x - at30) <= 3)
+            << "a mark at x " << x << " (events at " << at12 << " and " << at30 << ")";
+    const auto near = [&](int at) {
+        return std::any_of(red.begin(), red.end(), [&](int x) { return std::abs(x - at) <= 2; });
+    };
+    EXPECT_TRUE(near(at12));
+    EXPECT_TRUE(near(at30));
+
+    Key("e");
+    EXPECT_TRUE(RunUntil([&] { return Bar() == 12 && ReadoutSecond() == 12; }, 5000)) << Bar();
+    EXPECT_EQ(Clock(), "00:12 / 00:40");
+    Key("e");
+    EXPECT_TRUE(RunUntil([&] { return Bar() == 30; }, 5000)) << Bar();
+    Key("e"); // none after the last: stays
+    Key("shift+e");
+    EXPECT_TRUE(RunUntil([&] { return Bar() == 12; }, 5000)) << Bar();
+    Key("shift+e"); // none before the first: stays
+    Key("Right");
+    EXPECT_TRUE(RunUntil([&] { return Bar() == 17; }, 5000)) << Bar();
+}
 
 // The keys for a moment: frame steps, the speed, and a frame kept as a
 // picture in the pictures folder (never beside the recording).
