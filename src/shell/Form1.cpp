@@ -161,6 +161,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint | Qt::Wi
             [this] { RunHandler("Timer4", [this] { Timer4_Timer(); }); });
     Connect_RecordingBrowser();
     Connect_Playback();
+    Connect_Drives();
 }
 
 Form1::~Form1() {

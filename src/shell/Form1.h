@@ -5,6 +5,7 @@
 // it works on. The layout arithmetic lives in ScreenLayout and the drag
 // arithmetic in WindowDrag; this class only applies them.
 
+#include "browser/Drives.h"
 #include "browser/ListActivity.h"
 #include "browser/RecordingListPass.h"
 #include "browser/RecordingTable.h"
@@ -299,6 +300,21 @@ public:
     class EventMarks* EventMarks = nullptr;
     void Event_Key(bool next);
     QString EventTip(int second) const;
+    // Drives: the list's boundaries, playing on (C, kept in the settings),
+    // N and P, the rows' export menu.
+    Drives DriveRows;
+    bool ContinuePlaying = false;
+    StatusMark* ContinueMark = nullptr;
+    QLabel* ContinueLabel = nullptr;
+    void Connect_Drives();
+    void Show_Drives();
+    void Continue_Key();
+    void Step_Key(int step);
+    bool Load_Row(int row, bool play);
+    void Play_On();
+    void List1_RowMenu(int row, QPoint at);
+    std::string Export_Rows(int first, int last, const std::string& path, int format);
+    void Save_Settings();
     // The user's choices, read when the window is made.
     Settings UserSettings = Settings::Load(Settings::DefaultPath());
     // How long the last kept frame took, grab to file (for the measuring script).

@@ -343,6 +343,7 @@ void Form1::Build_RecordingList(ListPassMode mode) {
     RunHandler("Build_RecordingList", [&] {
         BrowserHost host(*this);
         RecordingListPass(*Recordings, ListUse, *picture1, host).Build_RecordingList(mode);
+        Show_Drives();
     });
 }
 

@@ -213,6 +213,16 @@ public:
         case PlaybackKey::FrameBack:
             form_.FrameStep_Key(false);
             return true;
+        case PlaybackKey::ToggleContinue:
+            if (!key->isAutoRepeat())
+                form_.Continue_Key();
+            return true;
+        case PlaybackKey::NextRecording:
+            form_.Step_Key(1);
+            return true;
+        case PlaybackKey::PreviousRecording:
+            form_.Step_Key(-1);
+            return true;
         case PlaybackKey::NextEvent:
             form_.Event_Key(true);
             return true;
@@ -544,6 +554,7 @@ void Form1::picture1_PositionChanged(double position, const std::string&) {
 
 void Form1::picture1_PlaybackEnded() {
     RunHandler("picture1_PlaybackEnded", [&] { Playback_->Controls().picture1_PlaybackEnded(); });
+    Play_On();
 }
 
 void Form1::Btn_play_Click() {

@@ -1,0 +1,240 @@
+// Drives in the window: where one ends and the next begins in the list,
+// playing on into the next recording of the drive, N and P through the
+// list, and a recording's or a drive's track taken out as GPX, KML or CSV.
+#include "shell/Form1.h"
+#include "shell/HandlerGuard.h"
+
+#include "browser/RecordingLoader.h"
+#include "shell/DeckInstruments.h"
+#include "shell/FolderList.h"
+#include "track/LogReader.h"
+#include "export/OutputFile.h"
+#include "export/TrackExport.h"
+#include "shell/CardText.h"
+
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <memory>
+
+namespace vireo {
+
+namespace {
+
+// The rows as the list shows them, with a line over each row that begins
+// a drive (not over the first).
+class DriveBoundaryDelegate : public QStyledItemDelegate {
+public:
+    DriveBoundaryDelegate(QObject* parent, const Drives& drives)
+        : QStyledItemDelegate(parent), drives_(drives) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (index.row() > 0 && drives_.StartsDrive(index.row())) {
+            painter->save();
+            painter->setPen(QPen(QColor(0x2e, 0xc4, 0xff, 150), 1));
+            painter->drawLine(option.rect.topLeft(), option.rect.topRight());
+            painter->restore();
+        }
+    }
+
+private:
+    const Drives& drives_;
+};
+
+// Opens the export menu on a right click over a row.
+class RowMenuWatcher : public QObject {
+public:
+    RowMenuWatcher(QTreeWidget* list, std::function<void(int, QPoint)> open)
+        : QObject(list), list_(list), open_(std::move(open)) {
+        list->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::ContextMenu)
+            return false;
+        const auto* menu = static_cast<QContextMenuEvent*>(event);
+        const QModelIndex row = list_->indexAt(menu->pos());
+        if (!row.isValid())
+            return false;
+        open_(row.row(), menu->globalPos());
+        return true;
+    }
+
+private:
+    QTreeWidget* list_;
+    std::function<void(int, QPoint)> open_;
+};
+
+ExportFormat FormatOfPath(const QString& path, const QString& filter) {
+    const QString lower = path.toLower();
+    if (lower.endsWith(QLatin1String(".gpx")))
+        return ExportFormat::Gpx;
+    if (lower.endsWith(QLatin1String(".kml")))
+        return ExportFormat::Kml;
+    if (lower.endsWith(QLatin1String(".csv")))
+        return ExportFormat::Csv;
+    if (filter.contains(QLatin1String("KML")))
+        return ExportFormat::Kml;
+    if (filter.contains(QLatin1String("CSV")))
+        return ExportFormat::Csv;
+    return ExportFormat::Gpx;
+}
+
+} // namespace
+
+void Form1::Connect_Drives() {
+    List1->setItemDelegate(new DriveBoundaryDelegate(List1, DriveRows));
+    new RowMenuWatcher(List1, [this](int row, QPoint at) { List1_RowMenu(row, at); });
+
+    ContinueMark = new StatusMark(QColor(0x7c, 0xe0, 0x6a), this);
+    ContinueMark->setObjectName(QStringLiteral("ContinueMark"));
+    ContinueMark->setGeometry(516, 546, 10, 10);
+    ContinueLabel = new QLabel(QStringLiteral("Continue (C)"), this);
+    ContinueLabel->setObjectName(QStringLiteral("ContinueLabel"));
+    ContinueLabel->setGeometry(529, 545, 60, 12);
+    QFont small(QStringLiteral("DejaVu Sans"));
+    small.setPixelSize(8);
+    ContinueLabel->setFont(small);
+    ContinueLabel->setStyleSheet(QStringLiteral("color: #60758b; background: transparent;"));
+    ContinueLabel->setToolTip(
+        QStringLiteral("Play on into the next recording of the drive (key C)"));
+    ContinueMark->setToolTip(ContinueLabel->toolTip());
+    KeepPresses(ContinueMark);
+    KeepPresses(ContinueLabel);
+    ContinuePlaying = UserSettings.Flag("playback", "continue", false);
+    ContinueMark->SetLit(ContinuePlaying);
+}
+
+void Form1::Show_Drives() {
+    DriveRows = Drives::Of(*Recordings, List1->topLevelItemCount());
+    List1->viewport()->update();
+}
+
+void Form1::Continue_Key() {
+    ContinuePlaying = !ContinuePlaying;
+    ContinueMark->SetLit(ContinuePlaying);
+    UserSettings.SetFlag("playback", "continue", ContinuePlaying);
+    Save_Settings();
+}
+
+void Form1::Save_Settings() {
+    const std::string problem = UserSettings.Save(Settings::DefaultPath());
+    if (!problem.empty())
+        qWarning("vireo: settings not saved: %s", problem.c_str());
+}
+
+bool Form1::Load_Row(int row, bool play) {
+    QTreeWidgetItem* item = List1->topLevelItem(row);
+    if (item == nullptr || !List1->isEnabled())
+        return false;
+    List1->setCurrentItem(item);
+    List1->scrollToItem(item);
+    List1_Click();
+    const bool loaded = Track->RecIndex == row && picture1->Duration() > 0;
+    if (loaded && play)
+        Btn_play_Click();
+    return loaded;
+}
+
+void Form1::Step_Key(int step) {
+    if (List1->topLevelItemCount() == 0 || !List1->isEnabled())
+        return;
+    // From the loaded recording's row; with nothing loaded, from the
+    // highlight (the first row when there is none).
+    int from = picture1->Duration() > 0 ? Track->RecIndex : -1;
+    if (from < 0 && List1->currentItem() != nullptr)
+        from = List1->indexOfTopLevelItem(List1->currentItem()) - (step > 0 ? 1 : 0);
+    const int row = std::clamp(from + step, 0, List1->topLevelItemCount() - 1);
+    if (row == from)
+        return;
+    Load_Row(row, PlayState == 1);
+}
+
+// After the design's end of playback: the next recording of the drive, as
+// a click on its row would load it, then Play. One that cannot be opened
+// stops playing on there, with a note.
+void Form1::Play_On() {
+    if (!ContinuePlaying)
+        return;
+    const auto next = DriveRows.NextInDrive(Track->RecIndex);
+    if (!next)
+        return;
+    QTimer::singleShot(0, this, [this, row = *next] {
+        RunHandler("Play_On", [&] {
+            const QString name = List1->topLevelItem(row) != nullptr
+                                     ? QString::fromStdString(Recordings->Row(row).File)
+                                     : QString();
+            if (!Load_Row(row, true))
+                Show_FrameNote(QStringLiteral("Could not open %1: playing on stopped").arg(name));
+        });
+    });
+}
+
+void Form1::List1_RowMenu(int row, QPoint at) {
+    QMenu menu(this);
+    QAction* one = menu.addAction(QStringLiteral("Export recording\u2026"));
+    QAction* drive = menu.addAction(QStringLiteral("Export drive\u2026"));
+    QAction* chosen = menu.exec(at);
+    if (chosen == nullptr)
+        return;
+    int first = row, last = row;
+    if (chosen == drive) {
+        first = DriveRows.FirstOfDrive(row).value_or(row);
+        last = DriveRows.LastOfDrive(row).value_or(row);
+    }
+    const QString base = QString::fromStdString(Recordings->Row(first).File).section('.', 0, 0);
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    QString filter;
+    const QString path = QFileDialog::getSaveFileName(
+        this, chosen == drive ? QStringLiteral("Export drive") : QStringLiteral("Export recording"),
+        folder + QLatin1Char('/') + base + QStringLiteral(".gpx"),
+        QStringLiteral("GPX track (*.gpx);;KML (*.kml);;CSV (*.csv)"), &filter);
+    if (path.isEmpty())
+        return;
+    const std::string problem = Export_Rows(first, last, path.toStdString(),
+                                            static_cast<int>(FormatOfPath(path, filter)));
+    Show_FrameNote(problem.empty() ? QStringLiteral("Exported to ") + path
+                                   : QStringLiteral("Not exported: ") +
+                                         QString::fromStdString(problem));
+}
+
+std::string Form1::Export_Rows(int first, int last, const std::string& path, int format) {
+    OutputFile file(path);
+    if (std::string problem = file.Open(); !problem.empty())
+        return problem;
+    const std::string folder = PathBytes(Dir1->Path());
+    auto store = std::make_unique<TrackStore>();
+    LogReader reader;
+    const auto kind = static_cast<ExportFormat>(format);
+    const std::string name = Recordings->Row(first).File;
+    DriveExport drive(kind, name.substr(0, name.find('.')), file.Stream());
+    for (int row = first; row <= last; ++row) {
+        const RecordingRow listed = Recordings->Row(row);
+        const RecordingPaths paths = FindRecordingPaths(folder, listed.File);
+        store->ResetForLoad();
+        const int seconds = std::max<int>(0, listed.Seconds);
+        // A recording without a side log is a good video with no track.
+        if (!paths.SideLog.empty() &&
+            reader.Read(paths.SideLog, static_cast<std::int16_t>(seconds), *store).Readable &&
+            store->GpsCount > 0)
+            ApplySpeedPlausibility(*store, std::max<int>(store->GpsCount, seconds));
+        drive.Add(*store, seconds, listed.File.substr(0, listed.File.find('.')));
+    }
+    drive.Finish();
+    return file.Commit();
+}
+
+} // namespace vireo
