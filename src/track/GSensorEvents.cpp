@@ -1,5 +1,6 @@
 #include "track/GSensorEvents.h"
 
+#include "base/NumberText.h"
 #include "track/Hex2Dec.h"
 
 #include <algorithm>
@@ -51,6 +52,12 @@ std::vector<int> GSensorEventSeconds(std::span<const GSensorSample> samples, dou
         inEvent = jolted;
     }
     return events;
+}
+
+std::string GSensorEventTip(const GSensorValues& values, char decimalSeparator) {
+    return "G-sensor event\nX " + GeneralNumberText(values.X, decimalSeparator) + " g, Y " +
+           GeneralNumberText(values.Y, decimalSeparator) + " g, Z " +
+           GeneralNumberText(values.Z, decimalSeparator) + " g";
 }
 
 GSensorEvents::GSensorEvents(const TrackStore& store, int lastSecond, double thresholdG)

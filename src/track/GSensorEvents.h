@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace vireo {
@@ -47,6 +48,11 @@ std::vector<GSensorSample> GSensorSeconds(const TrackStore& store);
 // DefaultEventG.
 std::vector<int> GSensorEventSeconds(std::span<const GSensorSample> samples,
                                      double thresholdG = DefaultEventG);
+
+// The position bar's tooltip at an event: "G-sensor event", then the
+// second's values in g in the general number format, on a second line
+// ("X 0.7488 g, Y 0 g, Z 0.9984 g").
+std::string GSensorEventTip(const GSensorValues& values, char decimalSeparator = '.');
 
 // A recording's events and values, for the position bar's marks, its
 // tooltip and the jump keys.

@@ -140,6 +140,9 @@ TEST(GSensorEventsTest, ValuesAndStepsForTheBar) {
     EXPECT_DOUBLE_EQ(at4->X, 0.0);
     EXPECT_DOUBLE_EQ(at4->Y, -0.9984);
     EXPECT_DOUBLE_EQ(at4->Z, 0.9984);
+    EXPECT_EQ(GSensorEventTip(*at4), "G-sensor event\nX 0 g, Y -0.9984 g, Z 0.9984 g");
+    EXPECT_EQ(GSensorEventTip(*events.ValuesAt(1), ','),
+              "G-sensor event\nX 0,7488 g, Y 0 g, Z 0,9984 g");
 
     const std::optional<int> none;
     const struct {
