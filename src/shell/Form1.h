@@ -30,6 +30,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -299,6 +300,8 @@ public:
     GSensorEvents SensorEvents;
     class EventMarks* EventMarks = nullptr;
     void Event_Key(bool next);
+    // A key that came while a recording loads runs once it has loaded.
+    bool Hold_WhileLoading(std::function<void()> key);
     QString EventTip(int second) const;
     // Drives: the list's boundaries, playing on (C, kept in the settings),
     // N and P, the rows' export menu.

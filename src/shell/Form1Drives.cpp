@@ -5,12 +5,12 @@
 #include "shell/HandlerGuard.h"
 
 #include "browser/RecordingLoader.h"
-#include "shell/DeckInstruments.h"
-#include "shell/FolderList.h"
-#include "track/LogReader.h"
 #include "export/OutputFile.h"
 #include "export/TrackExport.h"
 #include "shell/CardText.h"
+#include "shell/DeckInstruments.h"
+#include "shell/FolderList.h"
+#include "track/LogReader.h"
 
 #include <QContextMenuEvent>
 #include <QFileDialog>
@@ -148,6 +148,8 @@ bool Form1::Load_Row(int row, bool play) {
 }
 
 void Form1::Step_Key(int step) {
+    if (Hold_WhileLoading([this, step] { Step_Key(step); }))
+        return;
     if (List1->topLevelItemCount() == 0 || !List1->isEnabled())
         return;
     // From the loaded recording's row; with nothing loaded, from the
@@ -158,7 +160,9 @@ void Form1::Step_Key(int step) {
     const int row = std::clamp(from + step, 0, List1->topLevelItemCount() - 1);
     if (row == from)
         return;
-    Load_Row(row, PlayState == 1);
+    // (At the end of a recording the state still says playing, with
+    // PlayEnded set: that one is over.)
+    Load_Row(row, PlayState == 1 && !PlayEnded);
 }
 
 // After the design's end of playback: the next recording of the drive, as
@@ -204,11 +208,11 @@ void Form1::List1_RowMenu(int row, QPoint at) {
         QStringLiteral("GPX track (*.gpx);;KML (*.kml);;CSV (*.csv)"), &filter);
     if (path.isEmpty())
         return;
-    const std::string problem = Export_Rows(first, last, path.toStdString(),
-                                            static_cast<int>(FormatOfPath(path, filter)));
-    Show_FrameNote(problem.empty() ? QStringLiteral("Exported to ") + path
-                                   : QStringLiteral("Not exported: ") +
-                                         QString::fromStdString(problem));
+    const std::string problem =
+        Export_Rows(first, last, path.toStdString(), static_cast<int>(FormatOfPath(path, filter)));
+    Show_FrameNote(problem.empty()
+                       ? QStringLiteral("Exported to ") + path
+                       : QStringLiteral("Not exported: ") + QString::fromStdString(problem));
 }
 
 std::string Form1::Export_Rows(int first, int last, const std::string& path, int format) {

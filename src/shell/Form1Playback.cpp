@@ -590,6 +590,10 @@ void Form1::Seek_Key(int seconds) {
     RunHandler("Seek_Key", [&] { Playback_->Controls().SeekBy(seconds); });
 }
 
+bool Form1::Hold_WhileLoading(std::function<void()> key) {
+    return Playback_->HoldWhileLoading(std::move(key));
+}
+
 void Form1::Event_Key(bool next) {
     if (Playback_->HoldWhileLoading([this, next] { Event_Key(next); }))
         return;

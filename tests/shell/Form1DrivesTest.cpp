@@ -1,0 +1,210 @@
+// Drives in the real window on a real display, with real keys (xdotool):
+// the list shows where a drive begins, C plays on through a drive and stops
+// at its end, N and P step through the list. Judged by what the window
+// shows: the selected row, the clock, the marks, the list's pixels.
+//
+// Recordings (made by ffmpeg, 3 s each): 12110930, 12110931 and 12110932
+// follow one another (one drive, the second without a side log), 12111000
+// starts another.
+#include "TestPreconditions.h"
+#include "playback/EventWait.h"
+#include "playback/TestMedia.h"
+#include "shell/DeckInstruments.h"
+#include "shell/FolderList.h"
+#include "shell/Form1.h"
+#include "shell/PictureButton.h"
+#include "track/NmeaChecksum.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace vireo {
+namespace {
+
+using test::RunUntil;
+using test::TestMedia;
+
+std::string Log(int minute) {
+    std::string log;
+    for (int s = 0; s < 3; ++s) {
+        char body[160];
+        std::snprintf(body, sizeof body,
+                      "GPRMC,09%02d%02d.000,A,2500.%04d,N,12130.5678,E,20.0,90.0,111226,,,A",
+                      minute, s, minute * 10 + s);
+        log += NmeaSentence(body) + "\r\n";
+    }
+    return log;
+}
+
+void Key(const char* name) {
+    QProcess::execute(QStringLiteral("xdotool"),
+                      {QStringLiteral("key"), QString::fromLatin1(name)});
+}
+
+class Form1DrivesTest : public ::testing::Test {
+protected:
+    void ClickPlay() {
+        QWidget* play = form_->Btn_play;
+        const QPoint at = play->mapToGlobal(play->rect().center());
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                           QString::number(at.x()), QString::number(at.y()),
+                           QStringLiteral("click"), QStringLiteral("1")});
+    }
+    static void SetUpTestSuite() {
+        media_ = new TestMedia();
+        config_ = new QTemporaryDir();
+        ok_ = true;
+        for (const char* name : {"12110930", "12110931", "12110932", "12111000"})
+            ok_ = ok_ && !media_->Make(std::string(name) + ".ASF", "wmv2", "", 3).empty();
+        media_->Write("12110930.txt", Log(30));
+        media_->Write("12110932.txt", Log(32));
+        media_->Write("12111000.txt", Log(0));
+    }
+    static void TearDownTestSuite() {
+        delete media_;
+        delete config_;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(ok_) << "ffmpeg could not make the test recordings";
+        ASSERT_TRUE(config_->isValid());
+        // The window reads the settings file when it is made.
+        ::setenv("XDG_CONFIG_HOME", config_->path().toLocal8Bit().constData(), 1);
+        form_ = std::make_unique<Form1>();
+        form_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get(), 5000));
+        QProcess::execute(QStringLiteral("xdotool"),
+                          {QStringLiteral("windowfocus"), QString::number(form_->winId())});
+        ASSERT_TRUE(RunUntil([&] { return form_->isActiveWindow(); }, 5000));
+        ASSERT_TRUE(form_->Dir1->SetPath(QString::fromStdString(media_->Folder().string())));
+        ASSERT_EQ(form_->List1->topLevelItemCount(), 4);
+    }
+    void TearDown() override {
+        if (form_)
+            form_->picture1->Stop();
+        form_.reset();
+    }
+
+    int SelectedRow() const {
+        const auto picked = form_->List1->selectedItems();
+        return picked.isEmpty() ? -1 : form_->List1->indexOfTopLevelItem(picked.first());
+    }
+    std::string Clock() const { return form_->PlayClock->text().toStdString(); }
+    // The end of a recording: rewound, with the end flag set.
+    bool Ended() const { return form_->PlayEnded && Clock() == "00:00 / 00:03"; }
+    bool Loaded(int row) const {
+        return form_->Track->RecIndex == row && form_->picture1->Duration() > 0 &&
+               form_->List1->isEnabled() && SelectedRow() == row;
+    }
+    void Load(int row) {
+        QTreeWidgetItem* item = form_->List1->topLevelItem(row);
+        form_->List1->setCurrentItem(item);
+        form_->List1_Click();
+        ASSERT_TRUE(RunUntil([&] { return Loaded(row); }, 10000));
+    }
+    // Rows of the list's picture with the boundary's light blue across most
+    // of the row's width.
+    std::vector<int> BoundaryLines() const {
+        const QImage list = form_->List1->viewport()->grab().toImage();
+        std::vector<int> lines;
+        for (int y = 0; y < list.height(); ++y) {
+            int blue = 0;
+            for (int x = 0; x < list.width(); ++x) {
+                const QColor c = list.pixelColor(x, y);
+                blue += c.blue() > 150 && c.green() > 100 && c.red() < 120;
+            }
+            if (blue > list.width() * 3 / 4)
+                lines.push_back(y);
+        }
+        return lines;
+    }
+
+    static TestMedia* media_;
+    static QTemporaryDir* config_;
+    static bool ok_;
+    std::unique_ptr<Form1> form_;
+};
+
+TestMedia* Form1DrivesTest::media_ = nullptr;
+QTemporaryDir* Form1DrivesTest::config_ = nullptr;
+bool Form1DrivesTest::ok_ = false;
+
+TEST_F(Form1DrivesTest, TheListShowsWhereTheSecondDriveBegins) {
+    form_->List1->clearSelection();
+    const int top = form_->List1->visualItemRect(form_->List1->topLevelItem(3)).top();
+    const std::vector<int> lines = BoundaryLines();
+    ASSERT_EQ(lines.size(), 1u) << "boundary lines: " << lines.size();
+    EXPECT_NEAR(lines.front(), top, 1);
+}
+
+TEST_F(Form1DrivesTest, ContinuePlaysThroughTheDriveAndStopsAtItsEnd) {
+    EXPECT_FALSE(form_->ContinueMark->Lit());
+    Load(0);
+    Key("c");
+    ASSERT_TRUE(RunUntil([&] { return form_->ContinueMark->Lit(); }, 3000));
+    QFile settings(config_->path() + QStringLiteral("/vireo/vireo.conf"));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(settings.readAll().contains("continue = true"));
+
+    Key("space");
+    // On into 12110931 (no side log: still a good video), then 12110932.
+    EXPECT_TRUE(RunUntil([&] { return Loaded(1) && form_->PlayState == 1; }, 15000))
+        << SelectedRow() << " " << Clock();
+    EXPECT_TRUE(RunUntil([&] { return Loaded(2) && form_->PlayState == 1; }, 15000))
+        << SelectedRow() << " " << Clock();
+    // The drive's last recording ends as any recording does: no step into
+    // the next drive.
+    EXPECT_TRUE(RunUntil([&] { return Ended(); }, 15000)) << Clock();
+    QTest::qWait(1500);
+    EXPECT_TRUE(Loaded(2)) << SelectedRow();
+    EXPECT_TRUE(Ended());
+
+    // A window made afterwards reads the choice back.
+    form_.reset();
+    auto again = std::make_unique<Form1>();
+    EXPECT_TRUE(again->ContinueMark->Lit());
+    Key("c"); // (no window has the keyboard: the file still says on)
+    again->Continue_Key();
+    EXPECT_FALSE(again->ContinueMark->Lit());
+}
+
+TEST_F(Form1DrivesTest, WithoutContinueARecordingEndsAsBeforeAndNAndPStep) {
+    EXPECT_FALSE(form_->ContinueMark->Lit());
+    Load(0);
+    Key("space");
+    EXPECT_TRUE(RunUntil([&] { return Ended(); }, 15000)) << Clock();
+    QTest::qWait(1000);
+    EXPECT_TRUE(Loaded(0));
+    EXPECT_EQ(Clock(), "00:00 / 00:03");
+
+    Key("n");
+    EXPECT_TRUE(RunUntil([&] { return Loaded(1); }, 10000)) << SelectedRow();
+    QTest::qWait(1000);
+    EXPECT_EQ(Clock(), "00:00 / 00:03"); // nothing was playing: nothing plays
+    Key("n");
+    Key("n");
+    EXPECT_TRUE(RunUntil([&] { return Loaded(3); }, 10000)) << SelectedRow();
+    Key("n"); // the last row: stays
+    ClickPlay();
+    Key("p"); // while playing: the previous one plays from its start
+    EXPECT_TRUE(RunUntil([&] { return Loaded(2) && form_->PlayState == 1; }, 10000))
+        << SelectedRow() << " state " << form_->PlayState << " ended " << form_->PlayEnded << " "
+        << Clock();
+}
+
+} // namespace
+} // namespace vireo
