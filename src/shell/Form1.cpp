@@ -3,6 +3,7 @@
 #include "base/Rounding.h"
 #include "map/ProbeMessageBoxes.h"
 #include "map/ReachabilityProbe.h"
+#include "playback/ChartPanel.h"
 #include "shell/DriveList.h"
 #include "shell/FileList.h"
 #include "shell/FolderList.h"
@@ -428,8 +429,7 @@ float Form1::Slider1_WidthTwips() const {
 }
 
 void Form1::Move_ChartCursorHome() {
-    layout_.line1.Left = layout_.speeding.Left;
-    line1->setGeometry(ToPixels(layout_.line1));
+    Chart->MoveCursorHome();
 }
 
 bool Form1::Set_GData() {

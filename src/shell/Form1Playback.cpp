@@ -1,11 +1,11 @@
 // The playback controls, the read-out and the speed chart of the main
-// window: the Qt side of PlaybackControls, SynchronizedReadout and
-// SpeedChart. Everything that decides lives in those classes; this file
-// hands them the window's controls and paints the chart.
+// window: the Qt side of PlaybackControls and SynchronizedReadout, and the
+// window's chart operations, which ChartPanel carries out. Everything that
+// decides lives in those classes; this file hands them the window's controls.
 #include "shell/Form1.h"
 #include "shell/HandlerGuard.h"
 
-#include "playback/ChartPicture.h"
+#include "playback/ChartPanel.h"
 #include "playback/PlaybackControls.h"
 #include "playback/PlaybackKeys.h"
 #include "playback/PlaybackView.h"
@@ -36,7 +36,6 @@
 #include <QToolTip>
 #include <QTreeWidget>
 
-#include <algorithm>
 #include <exception>
 #include <functional>
 #include <utility>
@@ -48,21 +47,6 @@ namespace {
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-// An axis label of the chart. The layout gives these labels room for one
-// digit; a longer value grows its label to the left (never past the
-// window's edge), right-aligned beside the chart, instead of being cut to
-// its first digit.
-void ShowAxisText(QLabel* label, const std::string& text) {
-    label->setText(Text(text));
-    const int needed = label->fontMetrics().horizontalAdvance(label->text()) + 1;
-    if (needed <= label->width())
-        return;
-    QRect at = label->geometry();
-    at.setLeft(std::max(0, at.right() + 1 - needed));
-    label->setGeometry(at);
-    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
 }
 
 // The places of the deck's instruments on the skin, in its pixels (the skin
@@ -90,16 +74,14 @@ KeyName KeyNameOf(int key) {
 
 } // namespace
 
-// The handlers' objects, the chart's picture and the position bar's mouse
-// events. It is the window's PlaybackView.
+// The handlers' objects and the position bar's mouse events. It is the
+// window's PlaybackView.
 class Form1::PlaybackWiring final : public QObject, public PlaybackView {
 public:
     explicit PlaybackWiring(Form1& form)
-        : form_(form),
-          chart_(new ChartPicture(form.speeding)), variables_{*form.Track,      form.Map,
-                                                              form.PlayState,   form.PlayEnded,
-                                                              form.MapTrackSec, form.HoverSec,
-                                                              form.HoverText},
+        : form_(form), variables_{*form.Track,      form.Map,      form.PlayState,
+                                  form.PlayEnded,   form.MapTrackSec, form.HoverSec,
+                                  form.HoverText},
           readout_(variables_, *this), controls_(variables_, *form.picture1, *this) {}
 
     ~PlaybackWiring() override {
@@ -164,20 +146,6 @@ public:
         }
         return false;
     }
-
-    // The chart's size as it is now, in twips.
-    ChartSize Size() const {
-        return {static_cast<float>(form_.speeding->width()) * form_.TwipsPerPixelX(),
-                static_cast<float>(form_.speeding->height()) * form_.TwipsPerPixelY()};
-    }
-
-    // A buffer for the lines of one drawing step, reused.
-    std::vector<ChartLine>& Lines() {
-        lines_.clear();
-        return lines_;
-    }
-    void Paint() { chart_->Draw(lines_, form_.TwipsPerPixelX(), form_.TwipsPerPixelY()); }
-    void ClearPicture() { chart_->Clear(); }
 
     // PlaybackView over the window's controls.
     void SetSliderValue(int value) override { form_.Slider1->setValue(value); }
@@ -331,11 +299,9 @@ private:
     };
 
     Form1& form_;
-    ChartPicture* chart_; // a child of speeding
     PlaybackVariables variables_;
     SynchronizedReadout readout_;
     PlaybackControls controls_;
-    std::vector<ChartLine> lines_;
     bool pressed_ = false;
     std::vector<std::function<void()>> held_;
     KeyWatcher keys_{*this};
@@ -346,6 +312,9 @@ void Form1::PlaybackWiringDeleter::operator()(PlaybackWiring* wiring) const {
 }
 
 void Form1::Connect_Playback() {
+    Chart = new ChartPanel(speeding, line1, {Label3, Label2, Label5}, [this] {
+        return TwipsPerPixel{TwipsPerPixelX(), TwipsPerPixelY()};
+    });
     Playback_.reset(new PlaybackWiring(*this));
     connect(Btn_play, &QAbstractButton::clicked, this, [this] { Btn_play_Click(); });
     connect(Btn_pause, &QAbstractButton::clicked, this, [this] { Btn_pause_Click(); });
@@ -410,34 +379,28 @@ void Form1::Run_HeldPlaybackClicks() {
 // --- the chart ----------------------------------------------------------------
 
 void Form1::Clear_Chart() {
-    Playback_->ClearPicture();
+    Chart->Clear();
 }
 
 void Form1::Draw_ChartGrid() {
-    AppendChartGrid(*Track, Playback_->Size(), Playback_->Lines());
-    Playback_->Paint();
+    Chart->DrawGrid(*Track);
 }
 
 void Form1::Draw_SpeedTrace(TraceForm form) {
-    AppendSpeedTrace(*Track, Playback_->Size(),
-                     form == TraceForm::Load ? ChartTraceForm::Load : ChartTraceForm::Playback,
-                     Playback_->Lines());
-    Playback_->Paint();
+    Chart->DrawTrace(*Track,
+                     form == TraceForm::Load ? ChartTraceForm::Load : ChartTraceForm::Playback);
 }
 
 void Form1::Set_SpeedAxis() {
-    Show_SpeedAxisTexts(SetSpeedAxis(*Track, Playback_->Size().Height));
+    Chart->SetAxis(*Track);
 }
 
 void Form1::Show_SpeedAxisTexts(const SpeedAxisTexts& texts) {
-    ShowAxisText(Label3, texts.Label3);
-    ShowAxisText(Label2, texts.Label2);
-    ShowAxisText(Label5, texts.Label5);
+    Chart->ShowAxisTexts(texts);
 }
 
 void Form1::Draw_StopChart() {
-    Show_SpeedAxisTexts(AppendStopChart(*Track, Playback_->Size(), Playback_->Lines()));
-    Playback_->Paint();
+    Chart->DrawStopChart(*Track);
 }
 
 // --- the read-out -------------------------------------------------------------
