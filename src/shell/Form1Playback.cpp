@@ -188,7 +188,7 @@ public:
     }
     void Refresh2() override { form_.WebBrowser1->Refresh2(); }
     void LetEventsRun() override { form_.Let_EventsRun(); }
-    void SetTimer4Enabled(bool enabled) override {
+    void SetDeferredRefreshEnabled(bool enabled) override {
         if (enabled)
             form_.Timer4->start();
         else
@@ -422,29 +422,29 @@ void Form1::Show_GpsReadout(int slot, const std::string& separator) {
 
 void Form1::picture1_PositionChanged(double position, const std::string&) {
     RunHandler("picture1_PositionChanged",
-               [&] { Playback_->Readout().picture1_PositionChanged(position); });
+               [&] { Playback_->Readout().FollowPosition(position); });
 }
 
 void Form1::picture1_PlaybackEnded() {
-    RunHandler("picture1_PlaybackEnded", [&] { Playback_->Controls().picture1_PlaybackEnded(); });
+    RunHandler("picture1_PlaybackEnded", [&] { Playback_->Controls().RewindAtEnd(); });
 }
 
 void Form1::Btn_play_Click() {
     if (Playback_->HoldWhileLoading([this] { Btn_play_Click(); }))
         return;
-    RunHandler("Btn_play_Click", [&] { Playback_->Controls().Btn_play_Click(); });
+    RunHandler("Btn_play_Click", [&] { Playback_->Controls().Play(); });
 }
 
 void Form1::Btn_pause_Click() {
     if (Playback_->HoldWhileLoading([this] { Btn_pause_Click(); }))
         return;
-    RunHandler("Btn_pause_Click", [&] { Playback_->Controls().Btn_pause_Click(); });
+    RunHandler("Btn_pause_Click", [&] { Playback_->Controls().Pause(); });
 }
 
 void Form1::Btn_stop_Click() {
     if (Playback_->HoldWhileLoading([this] { Btn_stop_Click(); }))
         return;
-    RunHandler("Btn_stop_Click", [&] { Playback_->Controls().Btn_stop_Click(); });
+    RunHandler("Btn_stop_Click", [&] { Playback_->Controls().Stop(); });
 }
 
 void Form1::PlayOrPause_Key() {
@@ -469,11 +469,11 @@ void Form1::Home_Key() {
 }
 
 void Form1::Slider1_MouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, float x, float) {
-    RunHandler("Slider1_MouseMove", [&] { Playback_->Controls().Slider1_MouseMove(x); });
+    RunHandler("Slider1_MouseMove", [&] { Playback_->Controls().HoverAt(x); });
 }
 
 void Form1::Slider1_Click() {
-    RunHandler("Slider1_Click", [&] { Playback_->Controls().Slider1_Click(); });
+    RunHandler("Slider1_Click", [&] { Playback_->Controls().SeekToHover(); });
 }
 
 } // namespace vireo
