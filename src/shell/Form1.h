@@ -230,7 +230,7 @@ protected:
 
 private:
     // MapTimerHost: what the timers ask of the window.
-    void SetTimer1Enabled(bool enabled) override;
+    void SetStartDelayEnabled(bool enabled) override;
     bool Busy() override;
     void Refresh2() override;
 
