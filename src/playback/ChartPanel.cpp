@@ -60,9 +60,9 @@ void ChartPanel::DrawStopChart(TrackStore& track) {
 }
 
 void ChartPanel::ShowAxisTexts(const SpeedAxisTexts& texts) {
-    ShowAxisText(axis_.Top, texts.Label3);
-    ShowAxisText(axis_.Upper, texts.Label2);
-    ShowAxisText(axis_.Lower, texts.Label5);
+    ShowAxisText(axis_.Top, texts.Top);
+    ShowAxisText(axis_.Upper, texts.Upper);
+    ShowAxisText(axis_.Lower, texts.Lower);
 }
 
 void ChartPanel::MoveCursorHome() {

@@ -126,9 +126,9 @@ TEST_F(LoaderTest, WithoutSideLogTheVideoStillOpensAndTheMapStays) {
     EXPECT_EQ(IndexOf(log, "Draw_SpeedTrace"), -1);
     EXPECT_EQ(host.gpsReadout, "");
     EXPECT_EQ(host.gsReadout, "");
-    EXPECT_EQ(host.axis.Label3, "0");
-    EXPECT_EQ(host.axis.Label2, "0");
-    EXPECT_EQ(host.axis.Label5, "0");
+    EXPECT_EQ(host.axis.Top, "0");
+    EXPECT_EQ(host.axis.Upper, "0");
+    EXPECT_EQ(host.axis.Lower, "0");
     EXPECT_EQ(track->LastReadoutSec, 0);
     EXPECT_EQ(player.FileName(), folder.Path() + "/12110935.ASF");
     EXPECT_TRUE(host.listEnabled);
@@ -144,7 +144,7 @@ TEST_F(LoaderTest, ImplausibleSpeedsBecomeZeroAndNoRouteKeepsTheMarkerAtSlotZero
     ASSERT_TRUE(loader.LoadSelected('.'));
     EXPECT_EQ(track->GpsSpeed[3], "0");
     EXPECT_EQ(track->MaxSpeed, 55);
-    EXPECT_EQ(host.axis.Label3, "55");
+    EXPECT_EQ(host.axis.Top, "55");
     // Every latitude reads "0.000000": no route, the page is still written.
     EXPECT_FALSE(track->MapHasTrack);
     ASSERT_EQ(host.pages.size(), 1u);
