@@ -33,7 +33,7 @@ public:
     std::vector<std::string> log;
 };
 
-TEST(MapTimers, Timer1WritesTheStartUpPageOnItsTwentyFirstTickAndStops) {
+TEST(MapTimers, StartDelayTickWritesTheStartUpPageOnItsTwentyFirstTickAndStops) {
     MapState state;
     FakeHost host;
     MapTimers timers(state, host);
@@ -52,7 +52,7 @@ TEST(MapTimers, Timer1WritesTheStartUpPageOnItsTwentyFirstTickAndStops) {
                             "print new google.maps.LatLng(0.000000,0.000000) 0.000000 0.000000"}));
 }
 
-TEST(MapTimers, Timer2MakesTheMapReadyAndReachableEveryTick) {
+TEST(MapTimers, ReadinessTickMakesTheMapReadyAndReachableEveryTick) {
     MapState state;
     FakeHost host;
     MapTimers timers(state, host);
@@ -64,7 +64,7 @@ TEST(MapTimers, Timer2MakesTheMapReadyAndReachableEveryTick) {
     EXPECT_TRUE(host.log.empty());
 }
 
-TEST(MapTimers, Timer4RefreshesOnlyWhenReadyDeferredAndBehind) {
+TEST(MapTimers, DeferredRefreshTickRefreshesOnlyWhenReadyDeferredAndBehind) {
     struct Case {
         bool ready, deferred;
         std::int16_t written, refreshed;
