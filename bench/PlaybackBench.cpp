@@ -53,7 +53,7 @@ public:
     }
     void Refresh2() override {}
     void LetEventsRun() override {}
-    void SetTimer4Enabled(bool) override {}
+    void SetDeferredRefreshEnabled(bool) override {}
 
 private:
     static constexpr ChartSize kSize{14052.0f, 1335.0f};
@@ -101,9 +101,9 @@ struct Harness {
 
 void SameSecond(benchmark::State& state) {
     Harness h;
-    h.readout.picture1_PositionChanged(2999.1);
+    h.readout.FollowPosition(2999.1);
     for (auto _ : state)
-        h.readout.picture1_PositionChanged(2999.5);
+        h.readout.FollowPosition(2999.5);
 }
 BENCHMARK(SameSecond);
 
@@ -112,7 +112,7 @@ void NewSecondAtTheEnd(benchmark::State& state) {
     bool odd = false;
     for (auto _ : state) {
         // Alternate between the last two seconds: every report is new.
-        h.readout.picture1_PositionChanged(odd ? 2999.2 : 2998.2);
+        h.readout.FollowPosition(odd ? 2999.2 : 2998.2);
         odd = !odd;
     }
 }

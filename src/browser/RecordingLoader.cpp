@@ -60,7 +60,7 @@ RecordingLoader::RecordingLoader(TrackStore& track, LogReader& reader, const Rec
     : track_(track), reader_(reader), table_(table), activity_(activity), player_(player),
       host_(host) {}
 
-bool RecordingLoader::List1_Click(char decimalSeparator) {
+bool RecordingLoader::LoadSelected(char decimalSeparator) {
     // 1. Nothing to load: an empty list, a click that selected no row, or a
     // load that is still running.
     const int rows = host_.ListRowCount();

@@ -1,5 +1,5 @@
 #pragma once
-// List1_Click: makes the recording of the picked row the loaded one. It
+// The loader: makes the recording of the picked row the loaded one. It
 // stops a playing video, takes the row's length and names from the
 // recording table, sets up the position bar, draws the chart's grid, reads
 // the side log into the track store, writes the map page with the route,
@@ -92,10 +92,11 @@ public:
     RecordingLoader(TrackStore& track, LogReader& reader, const RecordingTable& table,
                     ListActivity& activity, MoviePlayer& player, RecordingLoaderHost& host);
 
-    // The whole load for the selected row. Returns false, having changed
-    // nothing, when the list has no rows, no row is selected or a load is
-    // already running. `decimalSeparator` is the user's, for the reader.
-    bool List1_Click(char decimalSeparator);
+    // The whole load for the selected row (a click on a row of the
+    // recording list). Returns false, having changed nothing, when the list
+    // has no rows, no row is selected or a load is already running.
+    // `decimalSeparator` is the user's, for the reader.
+    bool LoadSelected(char decimalSeparator);
 
 private:
     void ReadSideLog(const std::string& sideLog, char decimalSeparator);

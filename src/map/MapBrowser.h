@@ -1,5 +1,5 @@
 #pragma once
-// WebBrowser1: the web view that shows the map page, with our offline map
+// The map view: the web view that shows the map page, with our offline map
 // script (over Leaflet) in place of the map service's.
 //
 // The first page is loaded from its file; after that every page written for

@@ -8,12 +8,12 @@ namespace vireo {
 
 struct MapState {
     bool MapReady = false;     // browser refreshes allowed
-    bool MapReachable = false; // the start-up probe's answer; Timer2 makes it true
+    bool MapReachable = false; // the start-up probe's answer; the readiness tick makes it true
     bool MapIdle = true;       // false only inside the deferred refresh
     bool MapDeferredRefresh = false;
     std::int16_t PageWriteCount = 0;   // every Print_googleMap call, wraps in 16 bits
-    std::int16_t PageRefreshCount = 0; // refreshes done by Timer4
-    std::int16_t StartMapDelay = 0;    // Timer1 ticks still to wait for the first page
+    std::int16_t PageRefreshCount = 0; // refreshes done by the deferred refresh
+    std::int16_t StartMapDelay = 0;    // start-delay ticks still to wait for the first page
 };
 
 } // namespace vireo

@@ -6,21 +6,21 @@ namespace vireo {
 
 MapTimers::MapTimers(MapState& state, MapTimerHost& host) : state_(state), host_(host) {}
 
-void MapTimers::Timer1_Timer() {
+void MapTimers::StartDelayTick() {
     if (state_.StartMapDelay > 0) {
         state_.StartMapDelay = WrapAdd16(state_.StartMapDelay, -1);
         return;
     }
-    host_.SetTimer1Enabled(false);
+    host_.SetStartDelayEnabled(false);
     host_.Print_googleMap(kStartRoute, kStartCoordinate, kStartCoordinate);
 }
 
-void MapTimers::Timer2_Timer() {
+void MapTimers::ReadinessTick() {
     state_.MapReachable = true;
     state_.MapReady = true;
 }
 
-void MapTimers::Timer4_Timer() {
+void MapTimers::DeferredRefreshTick() {
     if (!(state_.MapReady && state_.MapDeferredRefresh &&
           state_.PageWriteCount > state_.PageRefreshCount))
         return;

@@ -12,7 +12,8 @@ namespace vireo {
 class MapTimerHost {
 public:
     virtual ~MapTimerHost() = default;
-    virtual void SetTimer1Enabled(bool enabled) = 0;
+    // Switches the start-up delay's timer on or off.
+    virtual void SetStartDelayEnabled(bool enabled) = 0;
     virtual bool Print_googleMap(const std::string& PrintData, const std::string& GxData,
                                  const std::string& Gydata) = 0;
     virtual bool Busy() = 0;
@@ -21,9 +22,10 @@ public:
 
 class MapTimers {
 public:
-    static constexpr int kTimer1IntervalMs = 100;
-    static constexpr int kTimer2IntervalMs = 1000;
-    static constexpr int kTimer4IntervalMs = 1000;
+    // The timers' intervals: start-up delay, readiness, deferred refresh.
+    static constexpr int kStartDelayIntervalMs = 100;
+    static constexpr int kReadinessIntervalMs = 1000;
+    static constexpr int kDeferredRefreshIntervalMs = 1000;
     static constexpr std::int16_t kStartMapDelay = 20;
     // The first page: a one-point route at latitude 0, longitude 0.
     static constexpr const char* kStartRoute = "new google.maps.LatLng(0.000000,0.000000)";
@@ -31,14 +33,15 @@ public:
 
     MapTimers(MapState& state, MapTimerHost& host);
 
+    // One tick of each timer, as the window's timer handlers pass it on.
     // Start-up delay: counts StartMapDelay down, then switches itself off and
     // writes the first page.
-    void Timer1_Timer();
+    void StartDelayTick();
     // MapReachable and MapReady become true on every tick.
-    void Timer2_Timer();
+    void ReadinessTick();
     // The deferred refresh. Nothing sets MapDeferredRefresh today, so it does
     // nothing, but it is kept as the playback controls switch it.
-    void Timer4_Timer();
+    void DeferredRefreshTick();
 
 private:
     MapState& state_;

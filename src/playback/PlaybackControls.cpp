@@ -32,7 +32,7 @@ PlaybackControls::PlaybackControls(PlaybackVariables variables, MoviePlayer& pla
                                    PlaybackView& view)
     : v_(variables), player_(player), view_(view) {}
 
-void PlaybackControls::Btn_play_Click() {
+void PlaybackControls::Play() {
     for (const auto& [id, value] : kPlaySettings)
         player_.SetSetting(id, value);
     v_.PlayState = kPlaying;
@@ -43,22 +43,22 @@ void PlaybackControls::Btn_play_Click() {
     v_.MapTrackSec = kMapTrackSecAfterPlay;
     v_.PlayEnded = false;
     if (v_.Map.MapReady && v_.Track.MapHasTrack)
-        view_.SetTimer4Enabled(true);
+        view_.SetDeferredRefreshEnabled(true);
 }
 
-void PlaybackControls::Btn_pause_Click() {
+void PlaybackControls::Pause() {
     if (v_.PlayState == kPlaying) {
         player_.Pause();
-        view_.SetTimer4Enabled(false);
+        view_.SetDeferredRefreshEnabled(false);
         v_.PlayState = kPaused;
     } else if (v_.PlayState == kPaused) {
         player_.Play();
         v_.PlayState = kPlaying;
-        view_.SetTimer4Enabled(true);
+        view_.SetDeferredRefreshEnabled(true);
     }
 }
 
-void PlaybackControls::Btn_stop_Click() {
+void PlaybackControls::Stop() {
     TrackStore& track = v_.Track;
     if (!v_.PlayEnded) {
         v_.PlayState = kStopped;
@@ -80,18 +80,18 @@ void PlaybackControls::Btn_stop_Click() {
     view_.MoveChartCursorHome();
 }
 
-void PlaybackControls::picture1_PlaybackEnded() {
+void PlaybackControls::RewindAtEnd() {
     if (v_.Track.CurSec < v_.Track.RecSeconds - 2)
         return;
     player_.Seek(0);
     view_.SetSliderValue(0);
     view_.SetSliderSelLength(0);
     v_.PlayEnded = true;
-    Btn_stop_Click();
+    Stop();
     v_.Track.CurSec = 0;
 }
 
-void PlaybackControls::Slider1_MouseMove(float x) {
+void PlaybackControls::HoverAt(float x) {
     const std::int16_t seconds = v_.Track.SliderSeconds;
     v_.HoverSec =
         SecondUnderPointer(x, view_.SliderTrackStartTwips(), view_.SliderTrackSpanTwips(), seconds);
@@ -100,7 +100,7 @@ void PlaybackControls::Slider1_MouseMove(float x) {
         view_.SetSliderToolTip(v_.HoverText);
 }
 
-void PlaybackControls::Slider1_Click() {
+void PlaybackControls::SeekToHover() {
     view_.SetSliderValue(v_.HoverSec);
     const int value = view_.SliderValue();
     view_.SetSliderSelLength(value);
@@ -113,7 +113,7 @@ void PlaybackControls::SeekToSecond(int second) {
     const int last = v_.Track.SliderSeconds < 0 ? 0 : v_.Track.SliderSeconds;
     v_.HoverSec = static_cast<std::int16_t>(second < 0 ? 0 : (second > last ? last : second));
     v_.HoverText = Format_PlayTime(v_.HoverSec, v_.Track.RecTotalText);
-    Slider1_Click();
+    SeekToHover();
 }
 
 void PlaybackControls::SeekBy(int seconds) {

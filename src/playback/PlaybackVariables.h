@@ -21,7 +21,7 @@ struct PlaybackVariables {
     std::int16_t& PlayState;   // kStopped, kPlaying, kPaused
     bool& PlayEnded;           // from an end of playback until the next Play or load
     std::int16_t& MapTrackSec; // second whose route the map page shows
-    std::int16_t& HoverSec;    // second under the pointer on Slider1
+    std::int16_t& HoverSec;    // second under the pointer on the position bar
     std::string& HoverText;    // Format_PlayTime of it
 };
 

@@ -14,7 +14,7 @@ class PlaybackView {
 public:
     virtual ~PlaybackView() = default;
 
-    // Slider1. The bar keeps its value within 0 and its maximum (the
+    // The position bar. It keeps its value within 0 and its maximum (the
     // recording's length), so SliderValue() may differ from what was set.
     virtual void SetSliderValue(int value) = 0;
     virtual int SliderValue() const = 0;
@@ -31,11 +31,11 @@ public:
     // Whether the mouse pointer is over the bar now.
     virtual bool PointerOnSlider() const { return false; }
 
-    // Label1: the hidden caption in which the elapsed-time text is assembled.
+    // The hidden caption in which the elapsed-time text is assembled.
     virtual void SetTimeText(const std::string& text) = 0;
     virtual std::string TimeText() const = 0;
 
-    // Label7, Label18, Label19: the hidden G-sensor labels.
+    // The three hidden G-sensor labels (X, Y, Z).
     virtual void SetGSensorTexts(const std::string& x, const std::string& y,
                                  const std::string& z) = 0;
 
@@ -44,7 +44,7 @@ public:
     virtual void Draw_ChartGrid() = 0;
     virtual void Draw_SpeedTrace(ChartTraceForm form) = 0;
     virtual void Draw_StopChart() = 0;
-    // line1's left edge = speeding's left edge.
+    // The chart's cursor line back to the chart's left edge.
     virtual void MoveChartCursorHome() = 0;
 
     // The map page and its browser.
@@ -54,7 +54,8 @@ public:
     // Lets pending window events run once.
     virtual void LetEventsRun() = 0;
 
-    virtual void SetTimer4Enabled(bool enabled) = 0;
+    // Switches the map's deferred-refresh timer on or off.
+    virtual void SetDeferredRefreshEnabled(bool enabled) = 0;
 };
 
 } // namespace vireo

@@ -29,10 +29,10 @@ std::optional<double> CourseDegrees(std::string_view course);
 
 // Speed, heading and coordinates of one slot as the read-out shows them.
 struct GpsReadoutTexts {
-    std::string Speed;     // Label10: "57 Km/H" (the speed text, then the unit)
-    std::string Latitude;  // Label17: "N2503.5390", "N:2503.5390", or "N0000.0000"
-    std::string Longitude; // Label16: "E12130.2000", ..., or "E0000.0000"
-    std::string Heading;   // Label15: "87 Deg"
+    std::string Speed;     // "57 Km/H" (the speed text, then the unit)
+    std::string Latitude;  // "N2503.5390", "N:2503.5390", or "N0000.0000"
+    std::string Longitude; // "E12130.2000", ..., or "E0000.0000"
+    std::string Heading;   // "87 Deg"
 };
 
 // Placeholders for a slot without a raw coordinate text; they never carry

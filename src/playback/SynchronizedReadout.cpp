@@ -31,7 +31,7 @@ int PositionSliderValue(double position) {
 SynchronizedReadout::SynchronizedReadout(PlaybackVariables variables, PlaybackView& view)
     : v_(variables), view_(view) {}
 
-void SynchronizedReadout::picture1_PositionChanged(double position) {
+void SynchronizedReadout::FollowPosition(double position) {
     TrackStore& track = v_.Track;
     track.CurSec = PositionSecond(position);
 

@@ -3,6 +3,7 @@
 #include "base/Rounding.h"
 #include "map/ProbeMessageBoxes.h"
 #include "map/ReachabilityProbe.h"
+#include "playback/ChartPanel.h"
 #include "shell/DriveList.h"
 #include "shell/FileList.h"
 #include "shell/FolderList.h"
@@ -329,13 +330,13 @@ void Form1::Create_Controls() {
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(MapTimers::kTimer1IntervalMs);
+    Timer1->setInterval(MapTimers::kStartDelayIntervalMs);
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
-    Timer2->setInterval(MapTimers::kTimer2IntervalMs);
+    Timer2->setInterval(MapTimers::kReadinessIntervalMs);
     Timer4 = new QTimer(this);
     Timer4->setObjectName(QStringLiteral("Timer4"));
-    Timer4->setInterval(MapTimers::kTimer4IntervalMs);
+    Timer4->setInterval(MapTimers::kDeferredRefreshIntervalMs);
     Timer4->start(); // enabled as designed; start-up switches it off
 
     // The drive list's height is the toolkit's: we give it the designed
@@ -429,8 +430,7 @@ float Form1::Slider1_WidthTwips() const {
 }
 
 void Form1::Move_ChartCursorHome() {
-    layout_.line1.Left = layout_.speeding.Left;
-    line1->setGeometry(ToPixels(layout_.line1));
+    Chart->MoveCursorHome();
 }
 
 bool Form1::Set_GData() {
@@ -477,18 +477,18 @@ bool Form1::PingAddress(const std::string& strAddressToResolve, const std::strin
 }
 
 void Form1::Timer1_Timer() {
-    MapTimers_->Timer1_Timer();
+    MapTimers_->StartDelayTick();
 }
 
 void Form1::Timer2_Timer() {
-    MapTimers_->Timer2_Timer();
+    MapTimers_->ReadinessTick();
 }
 
 void Form1::Timer4_Timer() {
-    MapTimers_->Timer4_Timer();
+    MapTimers_->DeferredRefreshTick();
 }
 
-void Form1::SetTimer1Enabled(bool enabled) {
+void Form1::SetStartDelayEnabled(bool enabled) {
     if (enabled)
         Timer1->start();
     else

@@ -42,6 +42,7 @@ class QTreeWidget;
 
 namespace vireo {
 
+class ChartPanel;
 class CompassNeedle;
 class DriveList;
 class FileList;
@@ -83,8 +84,8 @@ public:
     void Timer2_Timer();
     void Timer4_Timer();
 
-    // The chart and the read-out (their drawing and texts are in
-    // Form1Playback.cpp). The trace has a load form (pen 2) and a playback
+    // The chart (each operation passes on to Chart) and the read-out
+    // (Form1Playback.cpp). The trace has a load form (pen 2) and a playback
     // form (pen 1).
     enum class TraceForm { Load, Playback };
     void Draw_ChartGrid();
@@ -181,6 +182,9 @@ public:
     QSlider* Slider1 = nullptr;
     QLabel* speeding = nullptr; // the chart's picture box
     QWidget* line1 = nullptr;   // the chart's cursor
+    // The chart over speeding, line1 and its axis labels Label3, Label2 and
+    // Label5; made by Connect_Playback.
+    ChartPanel* Chart = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;
@@ -230,7 +234,7 @@ protected:
 
 private:
     // MapTimerHost: what the timers ask of the window.
-    void SetTimer1Enabled(bool enabled) override;
+    void SetStartDelayEnabled(bool enabled) override;
     bool Busy() override;
     void Refresh2() override;
 
@@ -328,8 +332,8 @@ private:
     struct PlaybackWiringDeleter {
         void operator()(PlaybackWiring* wiring) const;
     };
-    // Makes the chart's picture, the handlers' objects and the connections;
-    // called at the end of the constructor.
+    // Makes the chart, the handlers' objects and the connections; called at
+    // the end of the constructor.
     void Connect_Playback();
     std::unique_ptr<PlaybackWiring, PlaybackWiringDeleter> Playback_;
 };

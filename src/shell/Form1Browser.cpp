@@ -352,7 +352,7 @@ void Form1::List1_Click() {
         BrowserHost host(*this);
         const bool loaded =
             RecordingLoader(*Track, SideLogReader, *Recordings, ListUse, *picture1, host)
-                .List1_Click(UserDecimalSeparator());
+                .LoadSelected(UserDecimalSeparator());
         if (loaded)
             Show_RecordingMarks();
     });

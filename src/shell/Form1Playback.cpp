@@ -1,11 +1,11 @@
 // The playback controls, the read-out and the speed chart of the main
-// window: the Qt side of PlaybackControls, SynchronizedReadout and
-// SpeedChart. Everything that decides lives in those classes; this file
-// hands them the window's controls and paints the chart.
+// window: the Qt side of PlaybackControls and SynchronizedReadout, and the
+// window's chart operations, which ChartPanel carries out. Everything that
+// decides lives in those classes; this file hands them the window's controls.
 #include "shell/Form1.h"
 #include "shell/HandlerGuard.h"
 
-#include "playback/ChartPicture.h"
+#include "playback/ChartPanel.h"
 #include "playback/PlaybackControls.h"
 #include "playback/PlaybackKeys.h"
 #include "playback/PlaybackView.h"
@@ -37,7 +37,6 @@
 #include <QToolTip>
 #include <QTreeWidget>
 
-#include <algorithm>
 #include <exception>
 #include <functional>
 #include <utility>
@@ -49,21 +48,6 @@ namespace {
 
 QString Text(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-// An axis label of the chart. The layout gives these labels room for one
-// digit; a longer value grows its label to the left (never past the
-// window's edge), right-aligned beside the chart, instead of being cut to
-// its first digit.
-void ShowAxisText(QLabel* label, const std::string& text) {
-    label->setText(Text(text));
-    const int needed = label->fontMetrics().horizontalAdvance(label->text()) + 1;
-    if (needed <= label->width())
-        return;
-    QRect at = label->geometry();
-    at.setLeft(std::max(0, at.right() + 1 - needed));
-    label->setGeometry(at);
-    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
 }
 
 // The places of the deck's instruments on the skin, in its pixels (the skin
@@ -121,16 +105,14 @@ KeyName KeyNameOf(int key) {
 
 } // namespace
 
-// The handlers' objects, the chart's picture and the position bar's mouse
-// events. It is the window's PlaybackView.
+// The handlers' objects and the position bar's mouse events. It is the
+// window's PlaybackView.
 class Form1::PlaybackWiring final : public QObject, public PlaybackView {
 public:
     explicit PlaybackWiring(Form1& form)
-        : form_(form),
-          chart_(new ChartPicture(form.speeding)), variables_{*form.Track,      form.Map,
-                                                              form.PlayState,   form.PlayEnded,
-                                                              form.MapTrackSec, form.HoverSec,
-                                                              form.HoverText},
+        : form_(form), variables_{*form.Track,      form.Map,      form.PlayState,
+                                  form.PlayEnded,   form.MapTrackSec, form.HoverSec,
+                                  form.HoverText},
           readout_(variables_, *this), controls_(variables_, *form.picture1, *this) {}
 
     ~PlaybackWiring() override {
@@ -237,20 +219,6 @@ public:
         return false;
     }
 
-    // The chart's size as it is now, in twips.
-    ChartSize Size() const {
-        return {static_cast<float>(form_.speeding->width()) * form_.TwipsPerPixelX(),
-                static_cast<float>(form_.speeding->height()) * form_.TwipsPerPixelY()};
-    }
-
-    // A buffer for the lines of one drawing step, reused.
-    std::vector<ChartLine>& Lines() {
-        lines_.clear();
-        return lines_;
-    }
-    void Paint() { chart_->Draw(lines_, form_.TwipsPerPixelX(), form_.TwipsPerPixelY()); }
-    void ClearPicture() { chart_->Clear(); }
-
     // PlaybackView over the window's controls.
     void SetSliderValue(int value) override { form_.Slider1->setValue(value); }
     int SliderValue() const override { return form_.Slider1->value(); }
@@ -292,7 +260,7 @@ public:
     }
     void Refresh2() override { form_.WebBrowser1->Refresh2(); }
     void LetEventsRun() override { form_.Let_EventsRun(); }
-    void SetTimer4Enabled(bool enabled) override {
+    void SetDeferredRefreshEnabled(bool enabled) override {
         if (enabled)
             form_.Timer4->start();
         else
@@ -403,11 +371,9 @@ private:
     };
 
     Form1& form_;
-    ChartPicture* chart_; // a child of speeding
     PlaybackVariables variables_;
     SynchronizedReadout readout_;
     PlaybackControls controls_;
-    std::vector<ChartLine> lines_;
     bool pressed_ = false;
     std::vector<std::function<void()>> held_;
     KeyWatcher keys_{*this};
@@ -418,6 +384,9 @@ void Form1::PlaybackWiringDeleter::operator()(PlaybackWiring* wiring) const {
 }
 
 void Form1::Connect_Playback() {
+    Chart = new ChartPanel(speeding, line1, {Label3, Label2, Label5}, [this] {
+        return TwipsPerPixel{TwipsPerPixelX(), TwipsPerPixelY()};
+    });
     Playback_.reset(new PlaybackWiring(*this));
     connect(Btn_play, &QAbstractButton::clicked, this, [this] { Btn_play_Click(); });
     connect(Btn_pause, &QAbstractButton::clicked, this, [this] { Btn_pause_Click(); });
@@ -500,34 +469,28 @@ void Form1::Run_HeldPlaybackClicks() {
 // --- the chart ----------------------------------------------------------------
 
 void Form1::Clear_Chart() {
-    Playback_->ClearPicture();
+    Chart->Clear();
 }
 
 void Form1::Draw_ChartGrid() {
-    AppendChartGrid(*Track, Playback_->Size(), Playback_->Lines());
-    Playback_->Paint();
+    Chart->DrawGrid(*Track);
 }
 
 void Form1::Draw_SpeedTrace(TraceForm form) {
-    AppendSpeedTrace(*Track, Playback_->Size(),
-                     form == TraceForm::Load ? ChartTraceForm::Load : ChartTraceForm::Playback,
-                     Playback_->Lines());
-    Playback_->Paint();
+    Chart->DrawTrace(*Track,
+                     form == TraceForm::Load ? ChartTraceForm::Load : ChartTraceForm::Playback);
 }
 
 void Form1::Set_SpeedAxis() {
-    Show_SpeedAxisTexts(SetSpeedAxis(*Track, Playback_->Size().Height));
+    Chart->SetAxis(*Track);
 }
 
 void Form1::Show_SpeedAxisTexts(const SpeedAxisTexts& texts) {
-    ShowAxisText(Label3, texts.Label3);
-    ShowAxisText(Label2, texts.Label2);
-    ShowAxisText(Label5, texts.Label5);
+    Chart->ShowAxisTexts(texts);
 }
 
 void Form1::Draw_StopChart() {
-    Show_SpeedAxisTexts(AppendStopChart(*Track, Playback_->Size(), Playback_->Lines()));
-    Playback_->Paint();
+    Chart->DrawStopChart(*Track);
 }
 
 // --- the read-out -------------------------------------------------------------
@@ -549,30 +512,30 @@ void Form1::Show_GpsReadout(int slot, const std::string& separator) {
 
 void Form1::picture1_PositionChanged(double position, const std::string&) {
     RunHandler("picture1_PositionChanged",
-               [&] { Playback_->Readout().picture1_PositionChanged(position); });
+               [&] { Playback_->Readout().FollowPosition(position); });
 }
 
 void Form1::picture1_PlaybackEnded() {
-    RunHandler("picture1_PlaybackEnded", [&] { Playback_->Controls().picture1_PlaybackEnded(); });
+    RunHandler("picture1_PlaybackEnded", [&] { Playback_->Controls().RewindAtEnd(); });
     Play_On();
 }
 
 void Form1::Btn_play_Click() {
     if (Playback_->HoldWhileLoading([this] { Btn_play_Click(); }))
         return;
-    RunHandler("Btn_play_Click", [&] { Playback_->Controls().Btn_play_Click(); });
+    RunHandler("Btn_play_Click", [&] { Playback_->Controls().Play(); });
 }
 
 void Form1::Btn_pause_Click() {
     if (Playback_->HoldWhileLoading([this] { Btn_pause_Click(); }))
         return;
-    RunHandler("Btn_pause_Click", [&] { Playback_->Controls().Btn_pause_Click(); });
+    RunHandler("Btn_pause_Click", [&] { Playback_->Controls().Pause(); });
 }
 
 void Form1::Btn_stop_Click() {
     if (Playback_->HoldWhileLoading([this] { Btn_stop_Click(); }))
         return;
-    RunHandler("Btn_stop_Click", [&] { Playback_->Controls().Btn_stop_Click(); });
+    RunHandler("Btn_stop_Click", [&] { Playback_->Controls().Stop(); });
 }
 
 void Form1::PlayOrPause_Key() {
@@ -631,11 +594,11 @@ void Form1::Home_Key() {
 }
 
 void Form1::Slider1_MouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, float x, float) {
-    RunHandler("Slider1_MouseMove", [&] { Playback_->Controls().Slider1_MouseMove(x); });
+    RunHandler("Slider1_MouseMove", [&] { Playback_->Controls().HoverAt(x); });
 }
 
 void Form1::Slider1_Click() {
-    RunHandler("Slider1_Click", [&] { Playback_->Controls().Slider1_Click(); });
+    RunHandler("Slider1_Click", [&] { Playback_->Controls().SeekToHover(); });
 }
 
 } // namespace vireo

@@ -8,9 +8,9 @@
 namespace vireo {
 
 struct SpeedAxisTexts {
-    std::string Label3; // top edge: MaxSpeed
-    std::string Label2; // upper grid line: two thirds of it, cut
-    std::string Label5; // lower grid line: one third of it, cut
+    std::string Top;   // top edge: MaxSpeed
+    std::string Upper; // upper grid line: two thirds of it, cut
+    std::string Lower; // lower grid line: one third of it, cut
 };
 
 // 100 gives 100, 66 and 33; 0 gives three "0".

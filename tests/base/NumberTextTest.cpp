@@ -1,5 +1,5 @@
 #include "base/NumberText.h"
-#include "TestPreconditions.h"
+#include "support/TestPreconditions.h"
 #include "base/Int16.h"
 #include "base/Rounding.h"
 

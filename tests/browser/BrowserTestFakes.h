@@ -203,7 +203,7 @@ public:
     void Set_SpeedAxis() override { log_.push_back("Set_SpeedAxis"); }
     void Draw_SpeedTrace() override { log_.push_back("Draw_SpeedTrace"); }
     void SetAxisTexts(const SpeedAxisTexts& texts) override {
-        log_.push_back("Axis " + texts.Label3 + "/" + texts.Label2 + "/" + texts.Label5);
+        log_.push_back("Axis " + texts.Top + "/" + texts.Upper + "/" + texts.Lower);
         axis = texts;
     }
     void ResetPlaybackCursor() override { log_.push_back("ResetPlaybackCursor"); }

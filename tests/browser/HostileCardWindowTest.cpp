@@ -2,8 +2,8 @@
 // window: side-log fields that look like markup or do not fit their labels,
 // and a folder whose name is not UTF-8. Real ASF files made with ffmpeg, the
 // libmpv player, clicks on the list.
-#include "playback/EventWait.h"
-#include "playback/TestMedia.h"
+#include "support/EventWait.h"
+#include "support/TestMedia.h"
 #include "shell/CardText.h"
 #include "shell/FolderList.h"
 #include "shell/Form1.h"

@@ -66,7 +66,7 @@ TEST_F(LoaderTest, ARowLoadsInTheStepsOrder) {
     host.selectedRow = 1;
     player.position = 17;
 
-    ASSERT_TRUE(loader.List1_Click('.'));
+    ASSERT_TRUE(loader.LoadSelected('.'));
     const std::string video = folder.Path() + "/12110932.ASF";
     const CallLog want = {
         "ListEnabled 0",  "HideSelection 1",      "ClearGsReadout",    "ClearChart",
@@ -103,12 +103,12 @@ TEST_F(LoaderTest, ARowLoadsInTheStepsOrder) {
 }
 
 TEST_F(LoaderTest, AnEmptyListOrNoSelectedRowChangesNothing) {
-    EXPECT_FALSE(loader.List1_Click('.'));
+    EXPECT_FALSE(loader.LoadSelected('.'));
     List("12110930.ASF", 90, "01:30");
     track->RecSeconds = 77;
     for (int selected : {-1, 1, 5000}) {
         host.selectedRow = selected;
-        EXPECT_FALSE(loader.List1_Click('.'));
+        EXPECT_FALSE(loader.LoadSelected('.'));
     }
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(track->RecSeconds, 77);
@@ -118,7 +118,7 @@ TEST_F(LoaderTest, WithoutSideLogTheVideoStillOpensAndTheMapStays) {
     List("12110935.ASF", 60, "01:00");
     host.selectedRow = 0;
     track->LastReadoutSec = 12;
-    ASSERT_TRUE(loader.List1_Click('.'));
+    ASSERT_TRUE(loader.LoadSelected('.'));
     EXPECT_EQ(track->GpsCount, 0);
     EXPECT_EQ(track->MaxSpeed, 0);
     EXPECT_TRUE(host.pages.empty());
@@ -126,9 +126,9 @@ TEST_F(LoaderTest, WithoutSideLogTheVideoStillOpensAndTheMapStays) {
     EXPECT_EQ(IndexOf(log, "Draw_SpeedTrace"), -1);
     EXPECT_EQ(host.gpsReadout, "");
     EXPECT_EQ(host.gsReadout, "");
-    EXPECT_EQ(host.axis.Label3, "0");
-    EXPECT_EQ(host.axis.Label2, "0");
-    EXPECT_EQ(host.axis.Label5, "0");
+    EXPECT_EQ(host.axis.Top, "0");
+    EXPECT_EQ(host.axis.Upper, "0");
+    EXPECT_EQ(host.axis.Lower, "0");
     EXPECT_EQ(track->LastReadoutSec, 0);
     EXPECT_EQ(player.FileName(), folder.Path() + "/12110935.ASF");
     EXPECT_TRUE(host.listEnabled);
@@ -141,10 +141,10 @@ TEST_F(LoaderTest, ImplausibleSpeedsBecomeZeroAndNoRouteKeepsTheMarkerAtSlotZero
         text += Rmc("093000", "0.0000", "12130.5678", knots);
     folder.Write("12110930.txt", text);
     host.selectedRow = 0;
-    ASSERT_TRUE(loader.List1_Click('.'));
+    ASSERT_TRUE(loader.LoadSelected('.'));
     EXPECT_EQ(track->GpsSpeed[3], "0");
     EXPECT_EQ(track->MaxSpeed, 55);
-    EXPECT_EQ(host.axis.Label3, "55");
+    EXPECT_EQ(host.axis.Top, "55");
     // Every latitude reads "0.000000": no route, the page is still written.
     EXPECT_FALSE(track->MapHasTrack);
     ASSERT_EQ(host.pages.size(), 1u);
@@ -156,11 +156,11 @@ TEST_F(LoaderTest, APlayingVideoIsStoppedButAPausedOneIsNot) {
     List("12110935.ASF", 60, "01:00");
     host.selectedRow = 0;
     host.playState = 2;
-    ASSERT_TRUE(loader.List1_Click('.'));
+    ASSERT_TRUE(loader.LoadSelected('.'));
     EXPECT_EQ(IndexOf(log, "Stop"), -1);
     log.clear();
     host.playState = 1;
-    ASSERT_TRUE(loader.List1_Click('.'));
+    ASSERT_TRUE(loader.LoadSelected('.'));
     EXPECT_EQ(IndexOf(log, "Stop"), 4); // after the read-outs and the chart were cleared
     EXPECT_EQ(host.playState, 1);       // the play state is the controls' business
 }
@@ -171,7 +171,7 @@ TEST_F(LoaderTest, AnUpperCaseSideLogIsFoundAndAFolderPickedDuringTheLoadChanges
     host.selectedRow = 0;
     const std::string first = folder.Path();
     onReaderPump = [&] { host.folder = "/elsewhere"; };
-    ASSERT_TRUE(loader.List1_Click('.'));
+    ASSERT_TRUE(loader.LoadSelected('.'));
     EXPECT_EQ(track->GpsCount, 1);
     EXPECT_EQ(player.FileName(), first + "/12110930.ASF");
 }
@@ -180,7 +180,7 @@ TEST_F(LoaderTest, TheListComesBackOnlyWhenNoPassIsStillRunning) {
     List("12110935.ASF", 60, "01:00");
     host.selectedRow = 0;
     activity.BeginPass(); // a pass started from inside the load, not ended yet
-    ASSERT_TRUE(loader.List1_Click('.'));
+    ASSERT_TRUE(loader.LoadSelected('.'));
     EXPECT_FALSE(host.listEnabled);
     EXPECT_FALSE(host.hideSelection);
     activity.EndPass();
@@ -190,13 +190,13 @@ TEST_F(LoaderTest, AFailureHalfWayStillGivesTheListBack) {
     List("12110935.ASF", 60, "01:00");
     host.selectedRow = 0;
     player.throwOn = folder.Path() + "/12110935.ASF";
-    EXPECT_THROW(loader.List1_Click('.'), std::runtime_error);
+    EXPECT_THROW(loader.LoadSelected('.'), std::runtime_error);
     EXPECT_TRUE(host.listEnabled);
     EXPECT_FALSE(host.hideSelection);
     EXPECT_TRUE(activity.Idle());
     // And the next click loads again.
     player.throwOn.clear();
-    EXPECT_TRUE(loader.List1_Click('.'));
+    EXPECT_TRUE(loader.LoadSelected('.'));
 }
 
 TEST(RecordingFilesTest, PathsReadOnlyMarkAndSideLog) {

@@ -13,7 +13,6 @@ artefacts=$3
 mkdir -p "$artefacts"
 work=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; cp -f "$work/vireo.log" "$artefacts/" 2>/dev/null || true; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 . "$(dirname "$0")/window-lib.sh"
 # Runs a check again and again until it holds, for at most $1 seconds.
 wait_for() {
@@ -30,8 +29,7 @@ wait_for() {
 page="$(dirname "$vireo")/googlemap.html"
 rm -f "$page"
 cd "$work"
-ffmpeg -hide_banner -loglevel error -nostdin -f lavfi -i "testsrc2=size=640x480:rate=25" \
-  -f lavfi -i "sine=frequency=440" -c:v wmv2 -c:a wmav2 -t 8 -f asf 12110930.ASF
+make_test_recording 12110930.ASF 8 640x480 "sine=frequency=440"
 "$demo_log" 8 0 093000 111226 >12110930.txt
 marker() { grep -A0 '^var myLatLng' "$page"; }
 "$vireo" >"$work/vireo.log" 2>&1 &

@@ -14,14 +14,13 @@ mkdir -p "$artefacts"
 work=$(mktemp -d)
 pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/window-lib.sh"
 
 page="$(dirname "$vireo")/googlemap.html"
 hz=$(getconf CLK_TCK)
 
 # One good recording and its side log, copied into every case.
-ffmpeg -hide_banner -loglevel error -nostdin -f lavfi -i "testsrc2=size=640x480:rate=25" \
-  -f lavfi -i "sine=frequency=440" -c:v wmv2 -c:a wmav2 -t 6 -f asf "$work/good.ASF"
+make_test_recording "$work/good.ASF" 6 640x480 "sine=frequency=440"
 "$demo_log" 6 0 093000 111226 >"$work/good.txt"
 # A sentence with its checksum, from its body.
 sentence() {
@@ -77,8 +76,7 @@ latin1=$(printf 'lat\xe9t\xe9')
 card "$latin1"
 
 mkdir -p "$work/many" # more recordings than the list holds: 3100 links to one short file
-ffmpeg -hide_banner -loglevel error -nostdin -f lavfi -i "testsrc2=size=320x240:rate=25" \
-  -c:v wmv2 -an -t 1 -f asf "$work/short.ASF"
+make_test_recording "$work/short.ASF" 1 320x240 ""
 for i in $(seq 0 3099); do ln "$work/short.ASF" "$work/many/$((12110000 + i)).ASF"; done
 
 # Neither the program's folder nor the home folder can be written: a copy of

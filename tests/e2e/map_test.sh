@@ -15,14 +15,12 @@ mkdir -p "$artefacts"
 work=$(mktemp -d)
 pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
 . "$(dirname "$0")/window-lib.sh"
 
 page="$(dirname "$vireo")/googlemap.html"
 rm -f "$page"
 cd "$work"
-ffmpeg -hide_banner -loglevel error -nostdin -f lavfi -i "testsrc2=size=640x480:rate=25" \
-  -f lavfi -i "sine=frequency=440" -c:v wmv2 -c:a wmav2 -t 20 -f asf 12110931.ASF
+make_test_recording 12110931.ASF 20 640x480 "sine=frequency=440"
 # Seconds 42 to 62 of the demo drive: east along Zhongxiao Road, 12-14 m/s.
 "$demo_log" 20 42 093100 111226 >12110931.txt
 "$vireo" >"$work/vireo.log" 2>&1 &

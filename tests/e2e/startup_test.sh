@@ -11,7 +11,6 @@ mkdir -p "$artefacts"
 work=$(mktemp -d)
 pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; [ -f "$work/vireo.log" ] && tail -n 20 "$work/vireo.log" >&2; exit 1; }
 . "$(dirname "$0")/window-lib.sh"
 
 page="$(dirname "$vireo")/googlemap.html"
@@ -19,8 +18,7 @@ page="$(dirname "$vireo")/googlemap.html"
 # Three recordings: a normal one, a read-only (locked) one, a normal one.
 card=$work/card
 mkdir -p "$card"
-ffmpeg -hide_banner -loglevel error -nostdin -f lavfi -i "testsrc2=size=320x240:rate=25" \
-  -c:v wmv2 -t 3 -f asf "$card/12110930.ASF"
+make_test_recording "$card/12110930.ASF" 3 320x240 ""
 "$demo_log" 3 0 093000 111226 >"$card/12110930.txt"
 cp "$card/12110930.ASF" "$card/12110932.ASF"
 cp "$card/12110930.ASF" "$card/12110935.ASF"

@@ -1,6 +1,17 @@
 # Helpers for the tests that look at the real window from outside: find it,
-# grab it, read the recording list from its pixels, close it. Expects $pid
-# (the program), $work (a scratch folder) and fail().
+# grab it, read the recording list from its pixels, close it; fail() and
+# make_test_recording (scripts/lib/test-media.sh) for every such test.
+# Expects $pid (the program) and $work (a scratch folder).
+
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/test-media.sh"
+
+# Ends the test with its reason, and the end of the program's log when the
+# test keeps one in $work/vireo.log.
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$work/vireo.log" ] && tail -n 20 "$work/vireo.log" >&2
+  exit 1
+}
 
 # Window geometry, set by wait_for_window: X, Y, WIDTH, HEIGHT.
 wait_for_window() {

@@ -12,7 +12,7 @@ namespace {
 // a real timer would.
 class FakeHost : public MapTimerHost {
 public:
-    void SetTimer1Enabled(bool enabled) override {
+    void SetStartDelayEnabled(bool enabled) override {
         timer1 = enabled;
         log.push_back(enabled ? "timer1 on" : "timer1 off");
     }
@@ -33,14 +33,14 @@ public:
     std::vector<std::string> log;
 };
 
-TEST(MapTimers, Timer1WritesTheStartUpPageOnItsTwentyFirstTickAndStops) {
+TEST(MapTimers, StartDelayTickWritesTheStartUpPageOnItsTwentyFirstTickAndStops) {
     MapState state;
     FakeHost host;
     MapTimers timers(state, host);
     state.StartMapDelay = MapTimers::kStartMapDelay;
     int ticks = 0;
     for (; host.timer1 && ticks < 100; ++ticks) {
-        timers.Timer1_Timer();
+        timers.StartDelayTick();
         if (ticks < 20) {
             EXPECT_TRUE(host.log.empty()) << "tick " << ticks + 1;
         }
@@ -52,19 +52,19 @@ TEST(MapTimers, Timer1WritesTheStartUpPageOnItsTwentyFirstTickAndStops) {
                             "print new google.maps.LatLng(0.000000,0.000000) 0.000000 0.000000"}));
 }
 
-TEST(MapTimers, Timer2MakesTheMapReadyAndReachableEveryTick) {
+TEST(MapTimers, ReadinessTickMakesTheMapReadyAndReachableEveryTick) {
     MapState state;
     FakeHost host;
     MapTimers timers(state, host);
-    timers.Timer2_Timer();
+    timers.ReadinessTick();
     EXPECT_TRUE(state.MapReady && state.MapReachable);
     state.MapReady = false; // as the loader does
-    timers.Timer2_Timer();
+    timers.ReadinessTick();
     EXPECT_TRUE(state.MapReady);
     EXPECT_TRUE(host.log.empty());
 }
 
-TEST(MapTimers, Timer4RefreshesOnlyWhenReadyDeferredAndBehind) {
+TEST(MapTimers, DeferredRefreshTickRefreshesOnlyWhenReadyDeferredAndBehind) {
     struct Case {
         bool ready, deferred;
         std::int16_t written, refreshed;
@@ -85,13 +85,13 @@ TEST(MapTimers, Timer4RefreshesOnlyWhenReadyDeferredAndBehind) {
         FakeHost host;
         host.watched = &state;
         MapTimers timers(state, host);
-        timers.Timer4_Timer();
+        timers.DeferredRefreshTick();
         if (c.refreshes) {
             EXPECT_EQ(host.log, (std::vector<std::string>{"busy", "refresh while busy"}));
             EXPECT_EQ(state.PageRefreshCount, c.refreshed + 1);
             EXPECT_FALSE(state.MapDeferredRefresh);
             // A second tick finds nothing to do: the flag was cleared.
-            timers.Timer4_Timer();
+            timers.DeferredRefreshTick();
             EXPECT_EQ(host.log.size(), 2u);
         } else {
             EXPECT_TRUE(host.log.empty());

@@ -1,5 +1,5 @@
 #include "map/ReachabilityProbe.h"
-#include "TestPreconditions.h"
+#include "support/TestPreconditions.h"
 
 #include <gtest/gtest.h>
 

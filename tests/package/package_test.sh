@@ -13,7 +13,6 @@ mkdir -p "$artefacts"
 work=$(mktemp -d)
 pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; [ -f "$work/vireo.log" ] && tail -n 20 "$work/vireo.log" >&2; exit 1; }
 . "$(dirname "$0")/../e2e/window-lib.sh"
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.log" 2>&1 ||
@@ -55,8 +54,7 @@ grep -q '^usage: vireo-export' "$work/export-help.txt" || fail "installed vireo-
 
 card=$work/card
 mkdir -p "$card" "$work/home"
-ffmpeg -hide_banner -loglevel error -nostdin -f lavfi -i "testsrc2=size=320x240:rate=25" \
-  -c:v wmv2 -t 3 -f asf "$card/12110930.ASF"
+make_test_recording "$card/12110930.ASF" 3 320x240 ""
 "$demo_log" 3 0 093000 111226 >"$card/12110930.txt"
 
 cd "$card"

@@ -4,9 +4,9 @@
 #include "shell/Form1.h"
 #include "shell/PictureButton.h"
 
-#include "EventWait.h"
+#include "support/EventWait.h"
 #include "TestDrive.h"
-#include "TestMedia.h"
+#include "support/TestMedia.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "playback/MediaProbe.h"
 
-#include "TestMedia.h"
+#include "support/TestMedia.h"
 
 #include <gtest/gtest.h>
 

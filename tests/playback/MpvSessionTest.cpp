@@ -2,8 +2,8 @@
 // "null" video and audio outputs, events through a QCoreApplication loop.
 #include "playback/MpvSession.h"
 
-#include "EventWait.h"
-#include "TestMedia.h"
+#include "support/EventWait.h"
+#include "support/TestMedia.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,8 +2,8 @@
 // with their aspect kept, and a hidden widget leaves the engine idle.
 #include "playback/MpvVideoWidget.h"
 
-#include "EventWait.h"
-#include "TestMedia.h"
+#include "support/EventWait.h"
+#include "support/TestMedia.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

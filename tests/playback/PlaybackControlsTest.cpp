@@ -18,7 +18,7 @@ TEST(PlaybackControls, PlayWritesItsSettingsPlaysAndResetsTheMapCounters) {
     h.map.PageRefreshCount = 4;
     h.map.MapDeferredRefresh = true;
     h.PlayEnded = true;
-    h.controls.Btn_play_Click();
+    h.controls.Play();
     EXPECT_EQ(h.player.calls, (Calls{"Setting 18=-1", "Setting 19=-1", "Setting 15=1", "Play"}));
     EXPECT_EQ(h.PlayState, 1);
     EXPECT_EQ(h.map.PageWriteCount, 0);
@@ -34,7 +34,7 @@ TEST(PlaybackControls, PlaySwitchesTheMapTimerOnOnlyWhenTheMapIsReadyAndHasARout
         PlaybackHarness h;
         h.map.MapReady = ready;
         h.track->MapHasTrack = hasTrack;
-        h.controls.Btn_play_Click();
+        h.controls.Play();
         EXPECT_EQ(h.PlayState, 1);
         EXPECT_FALSE(h.view.timer4);
         EXPECT_TRUE(h.view.calls.empty());
@@ -44,18 +44,18 @@ TEST(PlaybackControls, PlaySwitchesTheMapTimerOnOnlyWhenTheMapIsReadyAndHasARout
 TEST(PlaybackControls, PauseTogglesAndDoesNothingWhileStopped) {
     PlaybackHarness h;
     h.map.MapReady = false;
-    h.controls.Btn_pause_Click();
+    h.controls.Pause();
     EXPECT_EQ(h.PlayState, 0);
     EXPECT_TRUE(h.player.calls.empty());
     EXPECT_TRUE(h.view.calls.empty());
 
-    h.controls.Btn_play_Click();
+    h.controls.Play();
     h.player.calls.clear();
-    h.controls.Btn_pause_Click();
+    h.controls.Pause();
     EXPECT_EQ(h.PlayState, 2);
     EXPECT_EQ(h.player.calls, Calls{"Pause"});
     EXPECT_FALSE(h.view.timer4);
-    h.controls.Btn_pause_Click();
+    h.controls.Pause();
     EXPECT_EQ(h.PlayState, 1);
     EXPECT_EQ(h.player.calls, (Calls{"Pause", "Play"}));
     EXPECT_TRUE(h.view.timer4); // even though the map is not ready
@@ -63,12 +63,12 @@ TEST(PlaybackControls, PauseTogglesAndDoesNothingWhileStopped) {
 
 TEST(PlaybackControls, StopRewindsAndShowsTheStartOfTheDrive) {
     PlaybackHarness h;
-    h.controls.Btn_play_Click();
+    h.controls.Play();
     h.player.SendPositionChanged(20.3);
     h.view.calls.clear();
     h.view.pages.clear();
     h.player.calls.clear();
-    h.controls.Btn_stop_Click();
+    h.controls.Stop();
 
     EXPECT_EQ(h.PlayState, 0);
     EXPECT_EQ(h.player.calls, Calls{"Stop"});
@@ -88,14 +88,14 @@ TEST(PlaybackControls, StopRewindsAndShowsTheStartOfTheDrive) {
 
     // Without a route: the player and the bar only.
     PlaybackHarness bare(60, 0);
-    bare.controls.Btn_stop_Click();
+    bare.controls.Stop();
     EXPECT_EQ(bare.player.calls, Calls{"Stop"});
     EXPECT_EQ(bare.view.calls, (Calls{"Cursor home", "Cursor home"}));
 }
 
 TEST(PlaybackControls, EndNearTheEndReturnsToTheStartAndKeepsThePlayState) {
     PlaybackHarness h;
-    h.controls.Btn_play_Click();
+    h.controls.Play();
     h.player.SendPositionChanged(58.4);
     h.player.calls.clear();
     h.view.calls.clear();
@@ -112,12 +112,12 @@ TEST(PlaybackControls, EndNearTheEndReturnsToTheStartAndKeepsThePlayState) {
 
     // A Stop now leaves the player and the state alone ...
     h.player.calls.clear();
-    h.controls.Btn_stop_Click();
+    h.controls.Stop();
     EXPECT_TRUE(h.player.calls.empty());
     EXPECT_EQ(h.PlayState, 1);
     // ... but after Play it stops again.
-    h.controls.Btn_play_Click();
-    h.controls.Btn_stop_Click();
+    h.controls.Play();
+    h.controls.Stop();
     EXPECT_EQ(h.player.calls.back(), "Stop");
     EXPECT_EQ(h.PlayState, 0);
 }
@@ -127,7 +127,7 @@ TEST(PlaybackControls, EndWhilePausedOrStoppedKeepsThatStateToo) {
         PlaybackHarness h;
         h.PlayState = state;
         h.track->CurSec = 59;
-        h.controls.picture1_PlaybackEnded();
+        h.controls.RewindAtEnd();
         EXPECT_TRUE(h.PlayEnded);
         EXPECT_EQ(h.PlayState, state);
     }
@@ -136,7 +136,7 @@ TEST(PlaybackControls, EndWhilePausedOrStoppedKeepsThatStateToo) {
 TEST(PlaybackControls, AnEarlyEndSignalDoesNothing) {
     for (const double at : {57.9, 30.0}) {
         PlaybackHarness h;
-        h.controls.Btn_play_Click();
+        h.controls.Play();
         h.player.SendPositionChanged(at);
         h.player.calls.clear();
         h.view.calls.clear();
@@ -184,16 +184,16 @@ TEST(PlaybackControls, HoverShowsTheSecondUnderThePointerInEveryState) {
         h.view.trackStart = 165.0f;
         h.view.trackSpan = 14200.0f;
         h.PlayState = state;
-        h.controls.Slider1_MouseMove(165.0f + 4970.0f);
+        h.controls.HoverAt(165.0f + 4970.0f);
         EXPECT_EQ(h.HoverSec, 42);
         EXPECT_EQ(h.view.toolTip, "00:42/02:00");
         // At the very start the tip says so too.
-        h.controls.Slider1_MouseMove(50.0f);
+        h.controls.HoverAt(50.0f);
         EXPECT_EQ(h.view.toolTip, "00:00/02:00");
     }
     // Nothing loaded: the tip keeps its name.
     PlaybackHarness none(0, 0, "");
-    none.controls.Slider1_MouseMove(5000.0f);
+    none.controls.HoverAt(5000.0f);
     EXPECT_EQ(none.view.toolTip, "Process Bar");
 }
 
@@ -206,8 +206,8 @@ TEST(PlaybackControls, ClickSeeksToTheSecondUnderThePointerInEveryState) {
     // Stopped, before the first Play: seeks there; the time text and,
     // with the player's report, the read-out follow.
     h.view.timeText = "x";
-    h.controls.Slider1_MouseMove(165.0f + 4970.0f);
-    h.controls.Slider1_Click();
+    h.controls.HoverAt(165.0f + 4970.0f);
+    h.controls.SeekToHover();
     EXPECT_EQ(h.player.calls, Calls{"Seek 42"});
     EXPECT_EQ(h.view.sliderValue, 42);
     EXPECT_EQ(h.view.selLength, 42);
@@ -216,19 +216,19 @@ TEST(PlaybackControls, ClickSeeksToTheSecondUnderThePointerInEveryState) {
     EXPECT_EQ(h.view.calls.front(), "Show_GpsReadout 42 ''");
 
     // Paused: the same, the time text at once.
-    h.controls.Btn_play_Click();
-    h.controls.Btn_pause_Click();
+    h.controls.Play();
+    h.controls.Pause();
     h.player.calls.clear();
-    h.controls.Slider1_MouseMove(165.0f + 11833.0f); // 100 s
-    h.controls.Slider1_Click();
+    h.controls.HoverAt(165.0f + 11833.0f); // 100 s
+    h.controls.SeekToHover();
     EXPECT_EQ(h.player.calls, Calls{"Seek 100"});
     EXPECT_EQ(h.view.timeText, "01:40/02:00");
 
     // Playing: the next report moves the time text.
-    h.controls.Btn_pause_Click();
+    h.controls.Pause();
     h.view.timeText = "y";
-    h.controls.Slider1_MouseMove(165.0f);
-    h.controls.Slider1_Click();
+    h.controls.HoverAt(165.0f);
+    h.controls.SeekToHover();
     EXPECT_EQ(h.player.calls.back(), "Seek 0");
     EXPECT_EQ(h.view.timeText, "y");
 }

@@ -25,9 +25,9 @@ struct PlaybackHarness {
         // As the loader leaves it: slot 0 shown before.
         track->LastReadoutSec = 0;
         player.SetPositionChangedHandler([this](double position, const std::string&) {
-            readout.picture1_PositionChanged(position);
+            readout.FollowPosition(position);
         });
-        player.SetPlaybackEndedHandler([this] { controls.picture1_PlaybackEnded(); });
+        player.SetPlaybackEndedHandler([this] { controls.RewindAtEnd(); });
     }
 
     std::unique_ptr<TrackStore> track;

@@ -77,7 +77,7 @@ public:
             run();
         }
     }
-    void SetTimer4Enabled(bool enabled) override {
+    void SetDeferredRefreshEnabled(bool enabled) override {
         timer4 = enabled;
         calls.push_back(enabled ? "Timer4 on" : "Timer4 off");
     }

@@ -109,9 +109,9 @@ TEST(SetSpeedAxis, LabelsAreMaxSpeedAndItsThirdsCut) {
     for (const auto& [maxSpeed, texts, scale] : cases) {
         store->MaxSpeed = static_cast<std::int16_t>(maxSpeed);
         const SpeedAxisTexts axis = SetSpeedAxis(*store, kChart.Height);
-        EXPECT_EQ(axis.Label3, texts.Label3);
-        EXPECT_EQ(axis.Label2, texts.Label2);
-        EXPECT_EQ(axis.Label5, texts.Label5);
+        EXPECT_EQ(axis.Top, texts.Top);
+        EXPECT_EQ(axis.Upper, texts.Upper);
+        EXPECT_EQ(axis.Lower, texts.Lower);
         EXPECT_EQ(store->SpeedScale, scale) << maxSpeed;
     }
 }
@@ -198,9 +198,9 @@ TEST(StopChart, PlausibilityPassThenTraceOverTheRecordsWithGridAmongThem) {
 
     EXPECT_EQ(store->GpsSpeed[5], "0");
     EXPECT_EQ(store->MaxSpeed, 500);
-    EXPECT_EQ(axis.Label3, "500");
-    EXPECT_EQ(axis.Label2, "333");
-    EXPECT_EQ(axis.Label5, "166");
+    EXPECT_EQ(axis.Top, "500");
+    EXPECT_EQ(axis.Upper, "333");
+    EXPECT_EQ(axis.Lower, "166");
     EXPECT_EQ(store->SpeedScale, 3); // 1255 / 500 = 2.51
     EXPECT_DOUBLE_EQ(store->SecWidth, kChart.Width / 100.0);
 

@@ -59,7 +59,7 @@ TEST(SynchronizedReadout, ANewSecondShowsItsSlotMovesTheBarAndRewritesTheMap) {
 TEST(SynchronizedReadout, WhileThePointerRestsOnTheBarTheTipKeepsTheHoverTime) {
     PlaybackHarness h;
     h.view.pointerOnSlider = true;
-    h.controls.Slider1_MouseMove(h.view.trackSpan / 2); // 30 s of 60
+    h.controls.HoverAt(h.view.trackSpan / 2); // 30 s of 60
     ASSERT_EQ(h.view.toolTip, "00:30/01:00");
     h.player.SendPositionChanged(12.6);
     EXPECT_EQ(h.view.toolTip, "00:30/01:00");

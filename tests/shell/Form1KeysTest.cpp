@@ -7,10 +7,10 @@
 // own second in eight black or white columns (bit k of the second in column
 // k), with a side log whose latitude text ends in the second; and one of
 // 1000 s without a side log.
-#include "TestPreconditions.h"
-#include "playback/EventWait.h"
+#include "support/TestPreconditions.h"
+#include "support/EventWait.h"
 #include "playback/ReadoutText.h"
-#include "playback/TestMedia.h"
+#include "support/TestMedia.h"
 #include "shell/DeckInstruments.h"
 #include "shell/DriveList.h"
 #include "shell/FolderList.h"

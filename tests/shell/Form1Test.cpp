@@ -1,5 +1,5 @@
 #include "shell/Form1.h"
-#include "TestPreconditions.h"
+#include "support/TestPreconditions.h"
 #include "shell/DriveList.h"
 #include "shell/FileList.h"
 #include "shell/FolderList.h"
