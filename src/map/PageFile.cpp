@@ -28,17 +28,29 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-std::optional<std::string> ReadWhole(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// The marker picture is a few kilobytes; anything far bigger is not it.
+constexpr off_t kMaxMarkerBytes = 1 << 20;
+
+// The bytes of a regular file of at most kMaxMarkerBytes. A symbolic link,
+// a FIFO, a device or a folder in its place is no file to copy: it is not
+// followed and not waited on (a FIFO without a writer would block a plain
+// open for ever).
+std::optional<std::string> ReadMarker(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxMarkerBytes) {
+        ::close(fd);
+        return std::nullopt;
+    }
     std::string out;
     char buf[16384];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
+        if (n < 0 || out.size() + static_cast<std::size_t>(n) > kMaxMarkerBytes) {
             ::close(fd);
             return std::nullopt;
         }
@@ -48,6 +60,34 @@ std::optional<std::string> ReadWhole(const std::string& path) {
     }
     ::close(fd);
     return out;
+}
+
+// True when path is a folder (not a symbolic link to one) owned by the
+// effective user. The checks are made on the opened folder itself, so a
+// name swapped between a look and the use cannot slip through. With
+// requirePrivate a folder that others may enter is refused too.
+bool IsOwnFolder(const std::string& path, bool requirePrivate) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+    if (ok && (st.st_mode & 077) != 0)
+        ok = !requirePrivate;
+    ::close(fd);
+    return ok;
+}
+
+// Makes the folder (mode 0700, its missing parents as usual) unless it is
+// there, then checks it is ours.
+bool MakeOwnFolder(const std::string& path, bool requirePrivate) {
+    std::error_code ec;
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty())
+        std::filesystem::create_directories(parent, ec); // a failure shows in mkdir below
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    return IsOwnFolder(path, requirePrivate);
 }
 
 std::string Join(const std::string& folder, const char* name) {
@@ -80,9 +120,8 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
 PageFile::PageFile(std::string programFolder, std::string fallbackFolder,
                    std::function<std::string()> lastResort)
     : programFolder_(std::move(programFolder)), fallbackFolder_(std::move(fallbackFolder)),
-      findLastResort_(std::move(lastResort)), fallback_{fallbackFolder_, 0755}, lastResort_{
-                                                                                    std::string(),
-                                                                                    0700} {}
+      findLastResort_(std::move(lastResort)), fallback_{fallbackFolder_, false},
+      lastResort_{std::string(), true} {}
 
 std::optional<std::string> PageFile::Write(std::string_view bytes) {
     // access() only asks; the write itself is the real test (root passes
@@ -110,24 +149,19 @@ std::optional<std::string> PageFile::WriteInto(SideFolder& folder, std::string_v
     return std::nullopt;
 }
 
-// Creates the folder and keeps its copy of the marker picture the same as
-// the one installed with the program.
+// Creates the folder (or finds it ours) and keeps its copy of the marker
+// picture the same as the one installed with the program.
 bool PageFile::Prepare(SideFolder& folder) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(folder.path, ec)) {
-        std::filesystem::create_directories(folder.path, ec);
-        if (ec && !std::filesystem::is_directory(folder.path, ec))
-            return false;
-        ::chmod(folder.path.c_str(), folder.mode);
-    }
+    if (!MakeOwnFolder(folder.path, folder.requirePrivate))
+        return false;
     if (programFolder_.empty() || folder.markerChecked)
         return true;
     const std::string source = Join(programFolder_, kMarkerName);
-    const auto icon = ReadWhole(source);
+    const auto icon = ReadMarker(source);
     if (!icon)
         return true; // nothing to copy; the page is still worth writing
     const std::string target = Join(folder.path, kMarkerName);
-    const auto current = ReadWhole(target);
+    const auto current = ReadMarker(target);
     // A marker that cannot be copied does not stop the page; it is tried again next time.
     folder.markerChecked = (current && *current == *icon) || WriteFileAtomically(target, *icon);
     return true;
@@ -142,10 +176,14 @@ std::string ExecutableFolder() {
 }
 
 std::string PrivateRuntimeFolder() {
+    // The user's runtime folder should be theirs alone, but XDG_RUNTIME_DIR
+    // may name any folder, one others can write too: "vireo" there is taken
+    // only when it is our own folder that nobody else may enter.
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
-        std::error_code ec;
-        if (std::filesystem::is_directory(runtime, ec))
-            return std::string(runtime) + "/vireo";
+        const std::string folder = Join(runtime, "vireo");
+        if ((::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) &&
+            IsOwnFolder(folder, true))
+            return folder;
     }
     const char* tmp = std::getenv("TMPDIR");
     std::string tmpl = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/vireo-XXXXXX";

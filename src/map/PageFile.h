@@ -41,11 +41,12 @@ public:
     const std::string& LastResortFolder() const { return lastResort_.path; }
 
 private:
-    // A folder that is not the program's: created when missing, given its
-    // copy of the marker picture.
+    // A folder that is not the program's: created when missing, used only
+    // when it is the user's own (and, with requirePrivate, closed to
+    // others), given its copy of the marker picture.
     struct SideFolder {
         std::string path;
-        mode_t mode;
+        bool requirePrivate;
         bool markerChecked = false; // compared once; the page is written every second
     };
     bool Prepare(SideFolder& folder);
@@ -68,7 +69,8 @@ std::string ExecutableFolder();
 // $XDG_DATA_HOME/vireo, or $HOME/.local/share/vireo; "" when neither is set.
 std::string UserDataFolder();
 
-// $XDG_RUNTIME_DIR/vireo when XDG_RUNTIME_DIR names a folder; otherwise a
+// $XDG_RUNTIME_DIR/vireo (made on the call when missing) when it is a
+// folder of the effective user's that others may not enter; otherwise a
 // folder of the user's own made in the temporary folder (mode 0700, a fresh
 // name, made on the call); "" when neither can be had.
 std::string PrivateRuntimeFolder();

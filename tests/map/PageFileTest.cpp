@@ -1,5 +1,6 @@
 #include "map/PageFile.h"
 #include "map/MapPageWriter.h"
+#include "TestPreconditions.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <linux/capability.h>
 #include <sstream>
 #include <sys/stat.h>
@@ -205,6 +207,214 @@ TEST_F(PageFileTest, ThePrivateRuntimeFolderIsTheUsersRuntimeFolderElseAFreshPri
     EXPECT_NE(first, second);
     if (saved)
         ::setenv("XDG_RUNTIME_DIR", restore.c_str(), 1);
+}
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// XDG_RUNTIME_DIR may name a folder everybody writes (a shared 1777 folder).
+// Another user who made "vireo" there first, or left it open, could swap
+// the page for one of their own or plant a FIFO in it; such a "vireo" is
+// passed over for a fresh folder of our own.
+TEST_F(PageFileTest, ARuntimeFolderThatIsNotOursAloneGivesAFreshPrivateOne) {
+    const fs::path shared = root_ / "shared";
+    const fs::path tmp = root_ / "tmp";
+    fs::create_directories(tmp);
+    const ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", shared.string());
+    const ScopedEnv tmpEnv("TMPDIR", tmp.string());
+    const fs::path vireo = shared / "vireo";
+    const fs::path elsewhere = root_ / "elsewhere";
+    struct Case {
+        const char* what;
+        std::function<bool()> make; // false: cannot be made here
+        bool taken;
+    };
+    const Case cases[] = {
+        {"another user's folder",
+         [&] {
+             fs::create_directory(vireo);
+             ::chmod(vireo.c_str(), 0700);
+             return ::chown(vireo.c_str(), 65534, 65534) == 0;
+         },
+         false},
+        {"our folder open to everybody",
+         [&] {
+             fs::create_directory(vireo);
+             return ::chmod(vireo.c_str(), 0777) == 0;
+         },
+         false},
+        {"our folder open to the group",
+         [&] {
+             fs::create_directory(vireo);
+             return ::chmod(vireo.c_str(), 0750) == 0;
+         },
+         false},
+        {"a link to a private folder of ours",
+         [&] {
+             fs::create_directory(elsewhere);
+             ::chmod(elsewhere.c_str(), 0700);
+             fs::create_directory_symlink(elsewhere, vireo);
+             return true;
+         },
+         false},
+        {"a plain file", [&] { return std::ofstream(vireo).is_open(); }, false},
+        {"missing", [&] { return true; }, true},
+        {"our own private folder",
+         [&] {
+             fs::create_directory(vireo);
+             return ::chmod(vireo.c_str(), 0700) == 0;
+         },
+         true},
+    };
+    std::string unmade;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(shared);
+        fs::remove_all(elsewhere);
+        fs::create_directory(shared);
+        ::chmod(shared.c_str(), 01777);
+        if (!c.make()) {
+            unmade = c.what;
+            continue;
+        }
+        const std::string got = PrivateRuntimeFolder();
+        if (c.taken) {
+            EXPECT_EQ(got, vireo.string());
+        } else {
+            EXPECT_EQ(fs::path(got).parent_path(), tmp);
+            struct stat st {};
+            ASSERT_EQ(::lstat(got.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISDIR(st.st_mode));
+            EXPECT_EQ(st.st_uid, ::geteuid());
+            EXPECT_EQ(st.st_mode & 07777, 0700u);
+        }
+    }
+    if (!unmade.empty())
+        VIREO_SKIP_OUTSIDE_CI("cannot make " + unmade + " without root");
+}
+
+// The marker picture's copy in a side folder, or the program's own marker,
+// may be anything but a file: a FIFO nobody writes would hold a plain open
+// for ever (and with it the window), a link would be followed to a file
+// chosen by whoever made it. The page is still written, at once, and the
+// copy becomes a plain file.
+TEST_F(PageFileTest, AMarkerThatIsNoPlainFileIsNotWaitedOnNorFollowed) {
+    const fs::path data = root_ / "data";
+    const fs::path secret = root_ / "secret";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string copy; // the data folder's maker.ico after the write; "" = none
+    };
+    const Case cases[] = {
+        {"the program's marker is a FIFO",
+         [&] {
+             fs::remove(program_ / "maker.ico");
+             ::mkfifo((program_ / "maker.ico").c_str(), 0644);
+         },
+         ""},
+        {"the program's marker is far too big for a marker",
+         [&] { Put(program_ / "maker.ico", std::string(2 << 20, 'x')); }, ""},
+        {"the copy is a FIFO",
+         [&] {
+             fs::create_directories(data);
+             ::mkfifo((data / "maker.ico").c_str(), 0644);
+         },
+         "icon bytes"},
+        {"the copy is a link to a file with the same bytes",
+         [&] {
+             fs::create_directories(data);
+             Put(secret, "icon bytes");
+             fs::create_symlink(secret, data / "maker.ico");
+         },
+         "icon bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::permissions(program_, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(data);
+        fs::remove(program_ / "maker.ico");
+        Put(program_ / "maker.ico", "icon bytes");
+        c.make();
+        const int result = RunWithProgramFolderReadOnly(program_, [&] {
+            // A write stuck on the FIFO is ended here, long after any real write.
+            ::alarm(60);
+            PageFile file(program_.string(), data.string());
+            return file.Write("page\r\n") == (data / "googlemap.html").string() ? 0 : 1;
+        });
+        ASSERT_NE(result, 101) << "the write hung";
+        ASSERT_EQ(result, 0);
+        EXPECT_EQ(Read(data / "googlemap.html"), "page\r\n");
+        struct stat st {};
+        if (c.copy.empty()) {
+            EXPECT_NE(::lstat((data / "maker.ico").c_str(), &st), 0);
+        } else {
+            ASSERT_EQ(::lstat((data / "maker.ico").c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(Read(data / "maker.ico"), c.copy);
+        }
+    }
+}
+
+// The user's data folder is used only when it is theirs, and not through a
+// link someone put in its place.
+TEST_F(PageFileTest, ADataFolderThatIsNotOursIsPassedOver) {
+    const fs::path data = root_ / "data";
+    const fs::path runtime = root_ / "run";
+    struct Case {
+        const char* what;
+        std::function<bool()> make;
+    };
+    const Case cases[] = {
+        {"another user's folder",
+         [&] {
+             fs::create_directory(data);
+             ::chmod(data.c_str(), 0777);
+             return ::chown(data.c_str(), 65534, 65534) == 0;
+         }},
+        {"a link to a folder of ours",
+         [&] {
+             fs::create_directory(root_ / "elsewhere");
+             fs::create_directory_symlink(root_ / "elsewhere", data);
+             return true;
+         }},
+    };
+    std::string unmade;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(data);
+        fs::remove_all(root_ / "elsewhere");
+        fs::remove_all(runtime);
+        if (!c.make()) {
+            unmade = c.what;
+            continue;
+        }
+        const int result = RunWithProgramFolderReadOnly(program_, [&] {
+            PageFile file(program_.string(), data.string(), [&] { return runtime.string(); });
+            return file.Write("page") == (runtime / "googlemap.html").string() ? 0 : 1;
+        });
+        EXPECT_EQ(result, 0);
+        EXPECT_FALSE(fs::exists(data / "googlemap.html"));
+    }
+    if (!unmade.empty())
+        VIREO_SKIP_OUTSIDE_CI("cannot make " + unmade + " without root");
 }
 
 TEST_F(PageFileTest, UnreachableDataFolderIsAFailedWriteNotAnError) {
