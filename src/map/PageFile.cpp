@@ -63,9 +63,10 @@ std::optional<std::string> ReadMarker(const std::string& path) {
 }
 
 // True when path is a folder (not a symbolic link to one) owned by the
-// effective user. The checks are made on the opened folder itself, so a
-// name swapped between a look and the use cannot slip through. With
-// requirePrivate a folder that others may enter is refused too.
+// effective user that others may not enter. The checks are made on the
+// opened folder itself, so a name swapped between a look and the use cannot
+// slip through. A folder of ours open to others is closed to them, unless
+// requirePrivate: then it is refused (others may have put things in it).
 bool IsOwnFolder(const std::string& path, bool requirePrivate) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
@@ -73,7 +74,7 @@ bool IsOwnFolder(const std::string& path, bool requirePrivate) {
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
     if (ok && (st.st_mode & 077) != 0)
-        ok = !requirePrivate;
+        ok = !requirePrivate && ::fchmod(fd, st.st_mode & 0700) == 0;
     ::close(fd);
     return ok;
 }
@@ -105,9 +106,9 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
-    // mkostemp creates the file readable by its owner only; the page is no
-    // secret and other users of an installation may share its folder.
-    bool ok = ::fchmod(fd, 0644) == 0 && WriteAll(fd, bytes);
+    // mkostemp creates the file readable and writable by its owner only,
+    // which is as it should stay: the page holds the drive's route.
+    bool ok = WriteAll(fd, bytes);
     // No fsync: the rename already keeps readers from seeing half a page, and
     // the page is rewritten every second during playback.
     ok = (::close(fd) == 0) && ok;
@@ -118,10 +119,17 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
 }
 
 PageFile::PageFile(std::string programFolder, std::string fallbackFolder,
-                   std::function<std::string()> lastResort)
+                   std::function<PrivateFolder()> lastResort)
     : programFolder_(std::move(programFolder)), fallbackFolder_(std::move(fallbackFolder)),
       findLastResort_(std::move(lastResort)), fallback_{fallbackFolder_, false},
       lastResort_{std::string(), true} {}
+
+PageFile::~PageFile() {
+    if (lastResortIsTemporary_ && !lastResort_.path.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(lastResort_.path, ec);
+    }
+}
 
 std::optional<std::string> PageFile::Write(std::string_view bytes) {
     // access() only asks; the write itself is the real test (root passes
@@ -134,7 +142,9 @@ std::optional<std::string> PageFile::Write(std::string_view bytes) {
     if (auto path = WriteInto(fallback_, bytes))
         return path;
     if (lastResort_.path.empty() && findLastResort_) {
-        lastResort_.path = findLastResort_();
+        PrivateFolder found = findLastResort_();
+        lastResort_.path = std::move(found.path);
+        lastResortIsTemporary_ = found.temporary;
         findLastResort_ = nullptr; // asked once: a fresh private folder per write would pile up
     }
     return WriteInto(lastResort_, bytes);
@@ -175,7 +185,7 @@ std::string ExecutableFolder() {
     return exe.parent_path().string();
 }
 
-std::string PrivateRuntimeFolder() {
+PrivateFolder PrivateRuntimeFolder() {
     // The user's runtime folder should be theirs alone, but XDG_RUNTIME_DIR
     // may name any folder, one others can write too: "vireo" there is taken
     // only when it is our own folder that nobody else may enter.
@@ -191,7 +201,7 @@ std::string PrivateRuntimeFolder() {
     name.push_back('\0');
     if (::mkdtemp(name.data()) == nullptr)
         return {};
-    return std::string(name.data());
+    return PrivateFolder(name.data(), true);
 }
 
 std::string UserDataFolder() {

@@ -192,12 +192,12 @@ TEST_F(PageFileTest, ThePrivateRuntimeFolderIsTheUsersRuntimeFolderElseAFreshPri
     const char* saved = std::getenv("XDG_RUNTIME_DIR");
     const std::string restore = saved ? saved : "";
     ::setenv("XDG_RUNTIME_DIR", root_.c_str(), 1);
-    EXPECT_EQ(PrivateRuntimeFolder(), (root_ / "vireo").string());
+    EXPECT_EQ(PrivateRuntimeFolder().path, (root_ / "vireo").string());
 
     ::setenv("XDG_RUNTIME_DIR", (root_ / "missing").c_str(), 1);
-    const std::string first = PrivateRuntimeFolder();
+    const std::string first = PrivateRuntimeFolder().path;
     ::unsetenv("XDG_RUNTIME_DIR");
-    const std::string second = PrivateRuntimeFolder();
+    const std::string second = PrivateRuntimeFolder().path;
     for (const std::string& made : {first, second}) {
         ASSERT_FALSE(made.empty());
         EXPECT_TRUE(fs::is_directory(made)) << made;
@@ -294,11 +294,14 @@ TEST_F(PageFileTest, ARuntimeFolderThatIsNotOursAloneGivesAFreshPrivateOne) {
             unmade = c.what;
             continue;
         }
-        const std::string got = PrivateRuntimeFolder();
+        const PrivateFolder folder = PrivateRuntimeFolder();
+        const std::string& got = folder.path;
         if (c.taken) {
             EXPECT_EQ(got, vireo.string());
+            EXPECT_FALSE(folder.temporary);
         } else {
             EXPECT_EQ(fs::path(got).parent_path(), tmp);
+            EXPECT_TRUE(folder.temporary);
             struct stat st {};
             ASSERT_EQ(::lstat(got.c_str(), &st), 0);
             EXPECT_TRUE(S_ISDIR(st.st_mode));
@@ -415,6 +418,90 @@ TEST_F(PageFileTest, ADataFolderThatIsNotOursIsPassedOver) {
     }
     if (!unmade.empty())
         VIREO_SKIP_OUTSIDE_CI("cannot make " + unmade + " without root");
+}
+
+// The page holds the drive's whole route and where the car is now: only
+// the user may read it, wherever it goes, and only the user may enter the
+// folders made for it (also one an older version left open).
+TEST_F(PageFileTest, PagesAndTheirFoldersAreTheUsersAlone) {
+    const ScopedEnv tmpEnv("TMPDIR", root_.string());
+    const fs::path data = root_ / "home" / "vireo";
+    const auto mode = [](const fs::path& path) {
+        struct stat st {};
+        return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 01000000u;
+    };
+    // The program's folder.
+    PageFile beside(program_.string(), data.string());
+    ASSERT_EQ(beside.Write("page"), (program_ / "googlemap.html").string());
+    EXPECT_EQ(mode(program_ / "googlemap.html"), 0600u);
+
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a data folder made now", [] {}},
+        {"a data folder left open to others",
+         [&] {
+             fs::create_directories(data);
+             ::chmod(data.c_str(), 0755);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(data);
+        c.make();
+        const int result = RunWithProgramFolderReadOnly(program_, [&] {
+            PageFile file(program_.string(), data.string());
+            return file.Write("page") == (data / "googlemap.html").string() ? 0 : 1;
+        });
+        fs::permissions(program_, fs::perms::owner_all, fs::perm_options::add);
+        ASSERT_EQ(result, 0);
+        EXPECT_EQ(mode(data), 0700u);
+        EXPECT_EQ(mode(data / "googlemap.html"), 0600u);
+        EXPECT_EQ(mode(data / "maker.ico"), 0600u);
+    }
+
+    // The last resort.
+    Put(root_ / "plain", "x");
+    PageFile last((root_ / "plain" / "program").string(), (root_ / "plain" / "data").string(),
+                  [&] { return (root_ / "run").string(); });
+    ASSERT_EQ(last.Write("page"), (root_ / "run" / "googlemap.html").string());
+    EXPECT_EQ(mode(root_ / "run"), 0700u);
+    EXPECT_EQ(mode(root_ / "run" / "googlemap.html"), 0600u);
+}
+
+// A folder made for this run alone goes with the program; the user's own
+// runtime folder stays for the next run.
+TEST_F(PageFileTest, AFreshPrivateFolderIsRemovedAtTheEnd) {
+    const fs::path tmp = root_ / "tmp";
+    fs::create_directories(tmp);
+    const ScopedEnv tmpEnv("TMPDIR", tmp.string());
+    const fs::path runtime = root_ / "runtime";
+    fs::create_directories(runtime);
+    ::chmod(runtime.c_str(), 0700);
+    Put(root_ / "plain", "x");
+    const std::string program = (root_ / "plain" / "program").string();
+    const std::string data = (root_ / "plain" / "data").string();
+    {
+        const ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", "/nonexistent/run");
+        std::optional<std::string> page;
+        {
+            PageFile file(program, data, PrivateRuntimeFolder);
+            page = file.Write("page");
+            ASSERT_TRUE(page);
+            EXPECT_EQ(fs::path(*page).parent_path().parent_path(), tmp);
+        }
+        EXPECT_TRUE(fs::is_empty(tmp)) << *page;
+    }
+    {
+        const ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime.string());
+        {
+            PageFile file(program, data, PrivateRuntimeFolder);
+            EXPECT_EQ(file.Write("page"), (runtime / "vireo" / "googlemap.html").string());
+        }
+        EXPECT_TRUE(fs::exists(runtime / "vireo" / "googlemap.html"));
+    }
 }
 
 TEST_F(PageFileTest, UnreachableDataFolderIsAFailedWriteNotAnError) {
