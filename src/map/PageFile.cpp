@@ -91,6 +91,44 @@ bool MakeOwnFolder(const std::string& path, bool requirePrivate) {
     return IsOwnFolder(path, requirePrivate);
 }
 
+// The map view takes the page's path as text: a path that is not UTF-8
+// would reach it with its odd bytes replaced, naming no file.
+bool IsUtf8(std::string_view bytes) {
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+        const unsigned char lead = byte(at);
+        std::size_t length;
+        char32_t point;
+        char32_t min;
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2, point = lead & 0x1F, min = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3, point = lead & 0x0F, min = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4, point = lead & 0x07, min = 0x10000;
+        } else {
+            return false;
+        }
+        if (at + length > bytes.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const unsigned char c = byte(at + k);
+            if ((c & 0xC0) != 0x80)
+                return false;
+            point = (point << 6) | (c & 0x3F);
+        }
+        // Overlong forms, surrogates and points past U+10FFFF are not UTF-8.
+        if (point < min || (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
 std::string Join(const std::string& folder, const char* name) {
     if (!folder.empty() && folder.back() == '/')
         return folder + name;
@@ -134,7 +172,8 @@ PageFile::~PageFile() {
 std::optional<std::string> PageFile::Write(std::string_view bytes) {
     // access() only asks; the write itself is the real test (root passes
     // access() on a read-only file system, a full disk passes it too).
-    if (!programFolder_.empty() && ::access(programFolder_.c_str(), W_OK | X_OK) == 0) {
+    if (!programFolder_.empty() && IsUtf8(programFolder_) &&
+        ::access(programFolder_.c_str(), W_OK | X_OK) == 0) {
         const std::string path = Join(programFolder_, kPageName);
         if (WriteFileAtomically(path, bytes))
             return path;
@@ -151,7 +190,7 @@ std::optional<std::string> PageFile::Write(std::string_view bytes) {
 }
 
 std::optional<std::string> PageFile::WriteInto(SideFolder& folder, std::string_view bytes) {
-    if (folder.path.empty() || !Prepare(folder))
+    if (folder.path.empty() || !IsUtf8(folder.path) || !Prepare(folder))
         return std::nullopt;
     const std::string path = Join(folder.path, kPageName);
     if (WriteFileAtomically(path, bytes))

@@ -46,7 +46,8 @@ public:
     PageFile& operator=(const PageFile&) = delete;
 
     // Writes the page whole, first in the program's folder, else in the
-    // fallback folder, else in the last resort. Returns the full path of the
+    // fallback folder, else in the last resort; a folder whose path is not
+    // UTF-8 is passed over (the map view could not name the page in it). Returns the full path of the
     // page written, or nothing when no folder took it (any older page is
     // left as it was).
     std::optional<std::string> Write(std::string_view bytes);

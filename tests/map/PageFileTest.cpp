@@ -82,6 +82,48 @@ TEST_F(PageFileTest, PageGoesIntoTheProgramFolderWholeAndLeavesNoTemporary) {
     EXPECT_FALSE(fs::exists(data_));
 }
 
+// The map view is given the page as text (a file URL): a folder whose
+// name is not UTF-8 would reach it with its odd bytes replaced, as a page
+// that does not exist, and the map would stay empty. Such a folder is
+// passed over like one that cannot be written.
+TEST_F(PageFileTest, AFolderWhoseNameIsNotUtf8IsPassedOver) {
+    struct Case {
+        const char* what;
+        std::string name;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"plain ASCII", "bin", true},
+        {"UTF-8 letters", "b\xc3\xa4r \xe6\x97\xa5", true},
+        {"four-byte UTF-8", "\xf0\x9f\x9a\x97", true},
+        {"a Latin-1 byte", "b\xffin", false},
+        {"a cut sequence", "b\xc3", false},
+        {"an overlong slash", "b\xc0\xafin", false},
+        {"a surrogate", "b\xed\xa0\x80", false},
+        {"past U+10FFFF", "b\xf4\x90\x80\x80", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path program = root_ / c.name;
+        fs::create_directories(program);
+        Put(program / "maker.ico", "icon bytes");
+        const fs::path data = root_ / "data";
+        fs::remove_all(data);
+        const fs::path runtime = root_ / ("run-" + c.name);
+        PageFile file(program.string(), data.string(), [&] { return runtime.string(); });
+        EXPECT_EQ(file.Write("page"), ((c.taken ? program : data) / "googlemap.html").string());
+        // Nor is the last resort taken when its name is not UTF-8.
+        Put(root_ / "plain", "x");
+        PageFile last((root_ / "plain" / "program").string(), (root_ / "plain" / "data").string(),
+                      [&] { return runtime.string(); });
+        const auto page = last.Write("page");
+        if (c.taken)
+            EXPECT_EQ(page, (runtime / "googlemap.html").string());
+        else
+            EXPECT_FALSE(page.has_value());
+    }
+}
+
 // Runs fn in a child process that may not write the program folder: the
 // folder loses its write permission, and the child gives up the capabilities
 // that let root (also root of a user namespace) ignore permission bits. The
