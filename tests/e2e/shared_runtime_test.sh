@@ -117,8 +117,13 @@ magenta=$(convert "$work/map.png" -crop "300x280+$((X + 649))+$((Y + 286))" \
 # is set (to 0): no engine process of the program's runs with --no-sandbox,
 # and the renderers (forked from the engine's zygote, so they carry its
 # command line) have the system call filter on.
-descendants() { # PID: its descendants' process ids
-  ps -eo pid=,ppid= | awk -v root="$1" '{ parent[$1] = $2 }
+descendants() { # PID: its descendants' process ids (from /proc: no procps needed)
+  local d stat
+  for d in /proc/[0-9]*; do
+    stat=$(cat "$d/stat" 2>/dev/null) || continue
+    stat=${stat##*) } # after the command name, which may hold anything
+    echo "${d#/proc/} $(echo "$stat" | cut -d' ' -f2)"
+  done | awk -v root="$1" '{ parent[$1] = $2 }
     END { for (p in parent) { q = p; while (q in parent && q != root && q > 1) q = parent[q]; if (q == root && p != root) print p } }'
 }
 engine=0 filtered=0
