@@ -159,8 +159,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
 PageFile::PageFile(std::string programFolder, std::string fallbackFolder,
                    std::function<PrivateFolder()> lastResort)
     : programFolder_(std::move(programFolder)), fallbackFolder_(std::move(fallbackFolder)),
-      findLastResort_(std::move(lastResort)), fallback_{fallbackFolder_, false},
-      lastResort_{std::string(), true} {}
+      findLastResort_(std::move(lastResort)), fallback_{fallbackFolder_, false} {}
 
 PageFile::~PageFile() {
     if (lastResortIsTemporary_ && !lastResort_.path.empty()) {
@@ -230,8 +229,7 @@ PrivateFolder PrivateRuntimeFolder() {
     // only when it is our own folder that nobody else may enter.
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
         const std::string folder = Join(runtime, "vireo");
-        if ((::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) &&
-            IsOwnFolder(folder, true))
+        if ((::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) && IsOwnFolder(folder, true))
             return folder;
     }
     const char* tmp = std::getenv("TMPDIR");

@@ -47,9 +47,9 @@ public:
 
     // Writes the page whole, first in the program's folder, else in the
     // fallback folder, else in the last resort; a folder whose path is not
-    // UTF-8 is passed over (the map view could not name the page in it). Returns the full path of the
-    // page written, or nothing when no folder took it (any older page is
-    // left as it was).
+    // UTF-8 is passed over (the map view could not name the page in it).
+    // Returns the full path of the page written, or nothing when no folder
+    // took it (any older page is left as it was).
     std::optional<std::string> Write(std::string_view bytes);
 
     const std::string& ProgramFolder() const { return programFolder_; }
@@ -73,7 +73,7 @@ private:
     std::string fallbackFolder_;
     std::function<PrivateFolder()> findLastResort_;
     SideFolder fallback_;
-    SideFolder lastResort_;
+    SideFolder lastResort_{std::string(), true};
     bool lastResortIsTemporary_ = false;
 };
 

@@ -63,8 +63,9 @@ run() {
   done
   cp "$work/shot.png" "$artefacts/vireo-option-folder-$name.png"
   echo "vireo $*: tree text $at pixels at the $want edge, $away at the $other edge"
-  [ "$at" -gt 100 ] && [ "$away" -eq 0 ] ||
+  if [ "$at" -le 100 ] || [ "$away" -ne 0 ]; then
     fail "vireo $*: the folder tree's names are not at its $want edge ($at there, $away at the $other)"
+  fi
 }
 
 run left folder -- -reverse

@@ -97,7 +97,7 @@ case "$folder" in "$work/tmp/vireo-"??????) ;; *) fail "page in $folder, not a f
 [ "$(stat -c '%u %a' "$page")" = "$user 600" ] ||
   fail "the page: owner and mode $(stat -c '%u %a' "$page"), want $user 600"
 [ "$(cat "$shared/vireo/googlemap.html")" = "$theirs" ] || fail "the other user's page was replaced"
-[ "$(ls -A "$shared/vireo" | sort | tr '\n' ' ')" = "googlemap.html maker.ico " ] ||
+[ "$(find "$shared/vireo" -mindepth 1 -printf '%f\n' | sort | tr '\n' ' ')" = "googlemap.html maker.ico " ] ||
   fail "something was put into the other user's folder: $(ls -A "$shared/vireo")"
 
 # The map shows our page (its marker), not theirs (magenta).

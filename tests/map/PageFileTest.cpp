@@ -1,6 +1,6 @@
 #include "map/PageFile.h"
-#include "map/MapPageWriter.h"
 #include "TestPreconditions.h"
+#include "map/MapPageWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <linux/capability.h>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/syscall.h>

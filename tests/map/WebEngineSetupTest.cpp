@@ -30,8 +30,8 @@ std::optional<std::string> SandboxSwitchAfterSetup(const std::optional<std::stri
         PrepareWebEngine(false);
         const char* after = std::getenv("QTWEBENGINE_DISABLE_SANDBOX");
         const std::string report = after ? std::string("set:") + after : "unset";
-        const bool ok = ::write(fds[1], report.data(), report.size()) ==
-                        static_cast<ssize_t>(report.size());
+        const bool ok =
+            ::write(fds[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
         ::_exit(ok ? 0 : 3);
     }
     ::close(fds[1]);
