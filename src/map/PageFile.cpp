@@ -28,17 +28,29 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-std::optional<std::string> ReadWhole(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// The marker picture is a few kilobytes; anything far bigger is not it.
+constexpr off_t kMaxMarkerBytes = 1 << 20;
+
+// The bytes of a regular file of at most kMaxMarkerBytes. A symbolic link,
+// a FIFO, a device or a folder in its place is no file to copy: it is not
+// followed and not waited on (a FIFO without a writer would block a plain
+// open for ever).
+std::optional<std::string> ReadMarker(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxMarkerBytes) {
+        ::close(fd);
+        return std::nullopt;
+    }
     std::string out;
     char buf[16384];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
+        if (n < 0 || out.size() + static_cast<std::size_t>(n) > kMaxMarkerBytes) {
             ::close(fd);
             return std::nullopt;
         }
@@ -48,6 +60,73 @@ std::optional<std::string> ReadWhole(const std::string& path) {
     }
     ::close(fd);
     return out;
+}
+
+// True when path is a folder (not a symbolic link to one) owned by the
+// effective user that others may not enter. The checks are made on the
+// opened folder itself, so a name swapped between a look and the use cannot
+// slip through. A folder of ours open to others is closed to them, unless
+// requirePrivate: then it is refused (others may have put things in it).
+bool IsOwnFolder(const std::string& path, bool requirePrivate) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+    if (ok && (st.st_mode & 077) != 0)
+        ok = !requirePrivate && ::fchmod(fd, st.st_mode & 0700) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Makes the folder (mode 0700, its missing parents as usual) unless it is
+// there, then checks it is ours.
+bool MakeOwnFolder(const std::string& path, bool requirePrivate) {
+    std::error_code ec;
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty())
+        std::filesystem::create_directories(parent, ec); // a failure shows in mkdir below
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    return IsOwnFolder(path, requirePrivate);
+}
+
+// The map view takes the page's path as text: a path that is not UTF-8
+// would reach it with its odd bytes replaced, naming no file.
+bool IsUtf8(std::string_view bytes) {
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+        const unsigned char lead = byte(at);
+        std::size_t length;
+        char32_t point;
+        char32_t min;
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        } else if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2, point = lead & 0x1F, min = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3, point = lead & 0x0F, min = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4, point = lead & 0x07, min = 0x10000;
+        } else {
+            return false;
+        }
+        if (at + length > bytes.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const unsigned char c = byte(at + k);
+            if ((c & 0xC0) != 0x80)
+                return false;
+            point = (point << 6) | (c & 0x3F);
+        }
+        // Overlong forms, surrogates and points past U+10FFFF are not UTF-8.
+        if (point < min || (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF)
+            return false;
+        at += length;
+    }
+    return true;
 }
 
 std::string Join(const std::string& folder, const char* name) {
@@ -65,9 +144,9 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
-    // mkostemp creates the file readable by its owner only; the page is no
-    // secret and other users of an installation may share its folder.
-    bool ok = ::fchmod(fd, 0644) == 0 && WriteAll(fd, bytes);
+    // mkostemp creates the file readable and writable by its owner only,
+    // which is as it should stay: the page holds the drive's route.
+    bool ok = WriteAll(fd, bytes);
     // No fsync: the rename already keeps readers from seeing half a page, and
     // the page is rewritten every second during playback.
     ok = (::close(fd) == 0) && ok;
@@ -78,16 +157,22 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
 }
 
 PageFile::PageFile(std::string programFolder, std::string fallbackFolder,
-                   std::function<std::string()> lastResort)
+                   std::function<PrivateFolder()> lastResort)
     : programFolder_(std::move(programFolder)), fallbackFolder_(std::move(fallbackFolder)),
-      findLastResort_(std::move(lastResort)), fallback_{fallbackFolder_, 0755}, lastResort_{
-                                                                                    std::string(),
-                                                                                    0700} {}
+      findLastResort_(std::move(lastResort)), fallback_{fallbackFolder_, false} {}
+
+PageFile::~PageFile() {
+    if (lastResortIsTemporary_ && !lastResort_.path.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(lastResort_.path, ec);
+    }
+}
 
 std::optional<std::string> PageFile::Write(std::string_view bytes) {
     // access() only asks; the write itself is the real test (root passes
     // access() on a read-only file system, a full disk passes it too).
-    if (!programFolder_.empty() && ::access(programFolder_.c_str(), W_OK | X_OK) == 0) {
+    if (!programFolder_.empty() && IsUtf8(programFolder_) &&
+        ::access(programFolder_.c_str(), W_OK | X_OK) == 0) {
         const std::string path = Join(programFolder_, kPageName);
         if (WriteFileAtomically(path, bytes))
             return path;
@@ -95,14 +180,16 @@ std::optional<std::string> PageFile::Write(std::string_view bytes) {
     if (auto path = WriteInto(fallback_, bytes))
         return path;
     if (lastResort_.path.empty() && findLastResort_) {
-        lastResort_.path = findLastResort_();
+        PrivateFolder found = findLastResort_();
+        lastResort_.path = std::move(found.path);
+        lastResortIsTemporary_ = found.temporary;
         findLastResort_ = nullptr; // asked once: a fresh private folder per write would pile up
     }
     return WriteInto(lastResort_, bytes);
 }
 
 std::optional<std::string> PageFile::WriteInto(SideFolder& folder, std::string_view bytes) {
-    if (folder.path.empty() || !Prepare(folder))
+    if (folder.path.empty() || !IsUtf8(folder.path) || !Prepare(folder))
         return std::nullopt;
     const std::string path = Join(folder.path, kPageName);
     if (WriteFileAtomically(path, bytes))
@@ -110,24 +197,19 @@ std::optional<std::string> PageFile::WriteInto(SideFolder& folder, std::string_v
     return std::nullopt;
 }
 
-// Creates the folder and keeps its copy of the marker picture the same as
-// the one installed with the program.
+// Creates the folder (or finds it ours) and keeps its copy of the marker
+// picture the same as the one installed with the program.
 bool PageFile::Prepare(SideFolder& folder) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(folder.path, ec)) {
-        std::filesystem::create_directories(folder.path, ec);
-        if (ec && !std::filesystem::is_directory(folder.path, ec))
-            return false;
-        ::chmod(folder.path.c_str(), folder.mode);
-    }
+    if (!MakeOwnFolder(folder.path, folder.requirePrivate))
+        return false;
     if (programFolder_.empty() || folder.markerChecked)
         return true;
     const std::string source = Join(programFolder_, kMarkerName);
-    const auto icon = ReadWhole(source);
+    const auto icon = ReadMarker(source);
     if (!icon)
         return true; // nothing to copy; the page is still worth writing
     const std::string target = Join(folder.path, kMarkerName);
-    const auto current = ReadWhole(target);
+    const auto current = ReadMarker(target);
     // A marker that cannot be copied does not stop the page; it is tried again next time.
     folder.markerChecked = (current && *current == *icon) || WriteFileAtomically(target, *icon);
     return true;
@@ -141,11 +223,14 @@ std::string ExecutableFolder() {
     return exe.parent_path().string();
 }
 
-std::string PrivateRuntimeFolder() {
+PrivateFolder PrivateRuntimeFolder() {
+    // The user's runtime folder should be theirs alone, but XDG_RUNTIME_DIR
+    // may name any folder, one others can write too: "vireo" there is taken
+    // only when it is our own folder that nobody else may enter.
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/') {
-        std::error_code ec;
-        if (std::filesystem::is_directory(runtime, ec))
-            return std::string(runtime) + "/vireo";
+        const std::string folder = Join(runtime, "vireo");
+        if ((::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) && IsOwnFolder(folder, true))
+            return folder;
     }
     const char* tmp = std::getenv("TMPDIR");
     std::string tmpl = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/vireo-XXXXXX";
@@ -153,7 +238,7 @@ std::string PrivateRuntimeFolder() {
     name.push_back('\0');
     if (::mkdtemp(name.data()) == nullptr)
         return {};
-    return std::string(name.data());
+    return PrivateFolder(name.data(), true);
 }
 
 std::string UserDataFolder() {

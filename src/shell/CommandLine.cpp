@@ -53,9 +53,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             } else if (OneOf(arg, QtOptionsWithValue)) {
                 if (i + 1 == args.size())
                     return Error("option " + arg + " needs a value");
-                ++i;
+                c.qtOptions.push_back(arg);
+                c.qtOptions.push_back(args[++i]);
             } else if (OneOf(arg, QtFlags) || arg.rfind("-qmljsdebugger=", 0) == 0) {
-                // Qt's, not ours.
+                c.qtOptions.push_back(arg); // Qt's, not ours
             } else {
                 return Error("unknown option " + arg);
             }

@@ -4,7 +4,8 @@
 //   vireo --help        usage, exit 0
 //   vireo --version     version, exit 0
 // Options of the window system that Qt takes itself (-platform NAME,
-// -display NAME, ...) are let through so they still reach Qt.
+// -display NAME, ...) are let through so they still reach Qt; nothing else
+// does (a folder named "-reverse" after "--" is a folder only).
 
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@ struct CommandLine {
     Action action = Action::Run;
     std::string folder;  // as given, bytes untouched; empty: the working folder
     std::string message; // for UsageError: one line naming the problem
+    // Qt's own options as given, with their values: all Qt gets after the
+    // program's name.
+    std::vector<std::string> qtOptions;
 };
 
 // args: the arguments after the program's name.

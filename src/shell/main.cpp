@@ -53,7 +53,16 @@ int main(int argc, char** argv) {
     // The video and the map widgets share OpenGL contexts; this must be set
     // before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    // Qt gets the program's name and the options of its own that were given,
+    // nothing else: the folder is ours, whatever it is called.
+    std::vector<std::string> qtArgs{argc > 0 ? argv[0] : "vireo"};
+    qtArgs.insert(qtArgs.end(), early.qtOptions.begin(), early.qtOptions.end());
+    std::vector<char*> qtArgv;
+    for (std::string& arg : qtArgs)
+        qtArgv.push_back(arg.data());
+    qtArgv.push_back(nullptr);
+    int qtArgc = static_cast<int>(qtArgs.size());
+    QApplication app(qtArgc, qtArgv.data());
     QApplication::setApplicationName(QStringLiteral("Vireo"));
     QApplication::setApplicationVersion(QStringLiteral(VIREO_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("vireo"));

@@ -17,6 +17,7 @@ struct Case {
     std::vector<std::string> args;
     Action action;
     std::string folder;
+    std::vector<std::string> qt = {}; // what reaches Qt after the program's name
 };
 
 TEST(CommandLineTest, ReadsTheFolderAndTheOptions) {
@@ -27,11 +28,21 @@ TEST(CommandLineTest, ReadsTheFolderAndTheOptions) {
         {{"-h"}, Action::Help, ""},
         {{"card", "--help"}, Action::Help, "card"},
         {{"--version"}, Action::Version, ""},
-        // Qt's own options pass, with their values.
-        {{"-platform", "offscreen", "card"}, Action::Run, "card"},
-        {{"card", "-display", ":1", "-reverse"}, Action::Run, "card"},
-        // After "--" a name that looks like an option is a folder.
+        // Qt's own options pass, with their values, and reach Qt.
+        {{"-platform", "offscreen", "card"}, Action::Run, "card", {"-platform", "offscreen"}},
+        {{"card", "-display", ":1", "-reverse"},
+         Action::Run,
+         "card",
+         {"-display", ":1", "-reverse"}},
+        {{"-qmljsdebugger=port:1"}, Action::Run, "", {"-qmljsdebugger=port:1"}},
+        // After "--" a name that looks like an option is a folder, and only
+        // a folder: Qt never sees it (a card's folder "-reverse" would
+        // mirror the window).
         {{"--", "-odd"}, Action::Run, "-odd"},
+        {{"--", "-reverse"}, Action::Run, "-reverse"},
+        {{"-nograb", "--", "-platform"}, Action::Run, "-platform", {"-nograb"}},
+        // A plain folder is no option of Qt's either.
+        {{"-style", "fusion", "card"}, Action::Run, "card", {"-style", "fusion"}},
         // Names are bytes: a Latin-1 name is kept as it is.
         {{"\xe9t\xe9"}, Action::Run, "\xe9t\xe9"},
         {{"--frobnicate"}, Action::UsageError, ""},
@@ -40,11 +51,15 @@ TEST(CommandLineTest, ReadsTheFolderAndTheOptions) {
     };
     for (const Case& c : cases) {
         const CommandLine got = ParseCommandLine(c.args);
-        const std::string shown = c.args.empty() ? "(none)" : c.args.front();
+        std::string shown = c.args.empty() ? "(none)" : "";
+        for (const std::string& a : c.args)
+            shown += a + " ";
         EXPECT_EQ(got.action, c.action) << shown;
         EXPECT_EQ(got.folder, c.folder) << shown;
         if (c.action == Action::UsageError) {
             EXPECT_FALSE(got.message.empty()) << shown;
+        } else {
+            EXPECT_EQ(got.qtOptions, c.qt) << shown;
         }
     }
 }

@@ -19,7 +19,7 @@ bool IsDigit(char c) {
 }
 
 // A CSV field as RFC 4180 wants it: quoted when it holds a comma, a quote or
-// a line end. The time text can, when the sentence's time field is empty.
+// a line end.
 void PutCsvField(std::ostream& out, std::string_view text) {
     if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
         out << text;
@@ -115,11 +115,15 @@ bool AllDigits(std::string_view text) {
     return std::all_of(text.begin(), text.end(), IsDigit);
 }
 
+bool IsSixDigitTime(std::string_view time) {
+    return time.size() == 6 && AllDigits(time);
+}
+
 // "YYYY-MM-DDThh:mm:ssZ" from the sentence's date (ddmmyy) and time
 // (hhmmss), or empty when either is not a real date or time. Two-digit years
 // below 80 are taken as 20yy, the others as 19yy.
 std::string UtcTime(std::string_view date, std::string_view time) {
-    if (date.size() != 6 || time.size() != 6 || !AllDigits(date) || !AllDigits(time))
+    if (date.size() != 6 || !AllDigits(date) || !IsSixDigitTime(time))
         return {};
     const int day = TwoDigits(date, 0);
     const int month = TwoDigits(date, 2);
@@ -157,7 +161,10 @@ void WriteCsvRows(const TrackStore& store, int lastSecond,
             out << ',';
         }
         out << s << ',';
-        PutCsvField(out, store.GpsTime[s]);
+        // Six digits (hhmmss) or nothing: whatever else a side log holds there
+        // could start a formula or hold direction controls in a spreadsheet.
+        if (IsSixDigitTime(store.GpsTime[s]))
+            out << store.GpsTime[s];
         for (const auto* texts :
              {&store.GpsLat, &store.GpsLon, &store.GpsSpeed, &store.GpsCourse}) {
             out << ',';
