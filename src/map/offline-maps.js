@@ -6,16 +6,19 @@
 // page's request for the service's script, so the map works with no network
 // and no account, and the page file stays the same as it would be for the
 // real service. Nothing here throws on odd input or on calls in an unexpected
-// order, and nothing is fetched unless a tile address was configured when the
-// program was built.
+// order, and nothing is fetched but the tiles of the source the program
+// hands over (none for the plain ground).
+//
+// The page's map fills the whole view, whatever size the page gives its
+// box, with the tiles' attribution in its bottom right corner.
 //
 // The program keeps a map that is showing up to date through
 // vireoMap.update(...) instead of loading the page again every second; the
 // user may pan and zoom the map meanwhile.
 //
 // The drawing is done by a few Leaflet classes, defined once when Leaflet is
-// first needed (see defineClasses): the grid sheet, the tiles, the route in
-// pieces and the follow step. The service's names below them only keep the
+// first needed (see defineClasses): the grid sheet, the tiles, their
+// attribution, the route in pieces and the follow step. The service's names below them only keep the
 // page's objects and hand their calls on.
 (function () {
     'use strict';
@@ -30,6 +33,7 @@
     var BACKGROUND = '#f2efe9';
     var GRID = '#e3dfd6';
     var MIN_ZOOM = 0, MAX_ZOOM = 19;
+    var MAX_TILE_ZOOM = 22; // the closest zoom a tile source may have
     var DRAWN_MARGIN = 1; // around the view where the route is drawn, in views
     var PIECE = 128; // points in one piece of a drawn line
 
@@ -75,6 +79,28 @@
         var n = Number(value);
         return isFinite(n) ? Math.max(min, Math.min(max, n)) : fallback;
     }
+
+    function text(value) {
+        return typeof value === 'string' ? value : '';
+    }
+
+    // The tile source the program hands over: an address template ("" for
+    // the ground alone), the zooms it has tiles for and its attribution.
+    // Beyond its highest zoom the map scales those tiles up; it may come
+    // closer than that as far as MAX_ZOOM.
+    var tiles = (function () {
+        var min = Math.round(clampedNumber(config.minZoom, 0, MAX_TILE_ZOOM, MIN_ZOOM));
+        var max = Math.round(clampedNumber(config.maxNativeZoom, min, MAX_TILE_ZOOM, MAX_ZOOM));
+        var link = text(config.attributionUrl);
+        return {
+            url: text(config.tileUrl),
+            minZoom: min,
+            maxNativeZoom: max,
+            maxZoom: Math.max(MAX_ZOOM, max),
+            attribution: text(config.attribution),
+            attributionUrl: /^https:\/\//.test(link) ? link : ''
+        };
+    })();
 
     // Points along the great circle from a to b (both [lat, lng]), so that
     // long geodesic segments bend as they do on the real map (one point per
@@ -168,7 +194,10 @@
         // keeps each step of the map cheap for the browser.
         var GridSheet = L.Layer.extend({
             onAdd: function (map) {
-                this._sheet = L.DomUtil.create('div', '', map.getPane('tilePane'));
+                // Under every tile layer in the same pane: failed or missing
+                // tiles leave the grid.
+                this._sheet = L.DomUtil.create('div', 'leaflet-layer', map.getPane('tilePane'));
+                this._sheet.style.zIndex = 0;
                 this._sheet.style.backgroundImage = GRID_IMAGE;
                 this._covers = null;
                 this.place();
@@ -208,9 +237,57 @@
             }
         });
 
-        // Raster tiles from the configured address.
+        // Raster tiles from the source's address template, over the grid
+        // sheet. Only the tiles the view shows are asked for, a new zoom's
+        // when the zoom has settled; a few out of view are kept for a step
+        // back. A tile that fails is hidden, so the grid shows there.
         var Tiles = L.TileLayer.extend({
-            options: {minZoom: MIN_ZOOM, maxZoom: MAX_ZOOM, subdomains: 'abc', keepBuffer: 1}
+            options: {
+                minZoom: MIN_ZOOM,
+                maxZoom: MAX_ZOOM,
+                keepBuffer: 1,
+                updateWhenZooming: false
+            },
+
+            initialize: function (url, options) {
+                L.TileLayer.prototype.initialize.call(this, url, options);
+                this.on('tileerror', this._hideTile, this);
+            },
+
+            // An address template with a name Leaflet has no value for gives
+            // no address, hence a failed tile, instead of an exception.
+            getTileUrl: function (coords) {
+                try {
+                    return L.TileLayer.prototype.getTileUrl.call(this, coords);
+                } catch (e) {
+                    return '';
+                }
+            },
+
+            _hideTile: function (e) {
+                if (e.tile)
+                    e.tile.style.visibility = 'hidden';
+            }
+        });
+
+        // Who made the tiles, as plain text (it may come from a file), with
+        // a link to their page when there is one; a click on it leaves the
+        // map to the program, which opens the desktop's browser.
+        var Attribution = L.Control.extend({
+            options: {position: 'bottomright', text: '', url: ''},
+
+            onAdd: function () {
+                var box = L.DomUtil.create('div', 'leaflet-control-attribution vireo-attribution');
+                L.DomEvent.disableClickPropagation(box);
+                var holder = box;
+                if (this.options.url) {
+                    holder = L.DomUtil.create('a', '', box);
+                    holder.href = this.options.url;
+                    holder.target = '_blank';
+                }
+                holder.textContent = this.options.text;
+                return box;
+            }
         });
 
         // A line drawn in pieces of at most PIECE points, each piece starting
@@ -374,16 +451,29 @@
         L.Map.mergeOptions({follow: false});
         L.Map.addInitHook('addHandler', 'follow', Follow);
 
-        return {PictureIcon: PictureIcon, GridSheet: GridSheet, Tiles: Tiles, Route: Route,
-                Follow: Follow};
+        return {PictureIcon: PictureIcon, GridSheet: GridSheet, Tiles: Tiles,
+                Attribution: Attribution, Route: Route, Follow: Follow};
     }
 
-    // The ground under the route: the configured tiles, or the grid.
-    function groundLayer() {
-        var template = typeof config.tileUrl === 'string' ? config.tileUrl : '';
-        if (template === '')
-            return new Vireo.GridSheet();
-        return new Vireo.Tiles(template);
+    // The ground under the route: the grid sheet, and the source's tiles
+    // over it.
+    function addGround(lmap) {
+        new Vireo.GridSheet().addTo(lmap);
+        if (tiles.url !== '')
+            new Vireo.Tiles(tiles.url, {minZoom: tiles.minZoom, maxZoom: tiles.maxZoom,
+                                        maxNativeZoom: tiles.maxNativeZoom}).addTo(lmap);
+        if (tiles.attribution !== '')
+            new Vireo.Attribution({text: tiles.attribution, url: tiles.attributionUrl}).addTo(lmap);
+    }
+
+    // The page's map box is smaller than the view that shows it; the map
+    // takes the whole view instead (Leaflet follows the view's size).
+    function fillView(div) {
+        var style = div.style;
+        style.position = 'absolute';
+        style.left = style.top = '0';
+        style.width = style.height = '100%';
+        style.margin = style.padding = '0';
     }
 
     // ---- LatLng ---------------------------------------------------------
@@ -634,12 +724,14 @@
         if (this.div_.vireoMap_) // a map made again on the same element takes over
             this.div_.vireoMap_.detach_();
         this.div_.vireoMap_ = this;
+        if (!mainMap)
+            fillView(this.div_);
         try {
             this.leaflet_ = L.map(this.div_, {
                 center: [this.center_.lat_, this.center_.lng_],
                 zoom: this.zoom_,
                 minZoom: MIN_ZOOM,
-                maxZoom: MAX_ZOOM,
+                maxZoom: tiles.maxZoom,
                 attributionControl: false,
                 fadeAnimation: false,
                 follow: true,
@@ -651,7 +743,7 @@
             this.leaflet_ = null;
             return;
         }
-        groundLayer().addTo(this.leaflet_);
+        addGround(this.leaflet_);
         L.control.scale({imperial: false, position: 'bottomleft'}).addTo(this.leaflet_);
         var self = this;
         this.leaflet_.on('moveend zoomend', function () {
