@@ -18,8 +18,8 @@
 //
 // The drawing is done by a few Leaflet classes, defined once when Leaflet is
 // first needed (see defineClasses): the grid sheet, the tiles, their
-// attribution, the route in pieces and the follow step. The service's names below them only keep the
-// page's objects and hand their calls on.
+// attribution, the route in pieces and the follow step. The service's names
+// below them only keep the page's objects and hand their calls on.
 (function () {
     'use strict';
 
