@@ -61,7 +61,11 @@
             var style = document.createElement('style');
             style.textContent = (typeof config.css === 'string' ? config.css : '') +
                 '.leaflet-container{background:' + BACKGROUND + ';font:10px sans-serif}' +
-                '.leaflet-control-scale-line{font-size:10px}';
+                '.leaflet-control-scale-line{font-size:10px}' +
+                // However long an attribution a source brings, it keeps to
+                // a strip at the bottom of the map.
+                '.vireo-attribution{max-width:calc(100vw - 10px);max-height:3.6em;' +
+                'overflow:hidden;overflow-wrap:anywhere}';
             document.head.appendChild(style);
         }
         return L;

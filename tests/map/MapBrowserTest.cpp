@@ -914,6 +914,30 @@ TEST_F(MapBrowserTest, AttributionIsPlainTextBottomRightAndItsLinkOpensOutsideTh
     EXPECT_TRUE(view.ScriptErrors().isEmpty()) << view.ScriptErrors().join('\n').toStdString();
 }
 
+// A source's file may bring an attribution of any length (a damaged or
+// hostile one: kilobytes without a space): it keeps to a strip at the
+// bottom, and the map above it stays in sight.
+TEST_F(MapBrowserTest, AnAttributionOfAnyLengthKeepsToAStripAtTheBottom) {
+    MapTileSettings settings;
+    settings.attribution = QString(6000, QLatin1Char('W'));
+    MapBrowser view(settings, nullptr);
+    view.resize(kAreaW, kAreaH);
+    view.show();
+    Show(view, "new google.maps.LatLng(25.000000,121.000000)", "25.000000", "121.000000");
+    const QVariantMap found = RunScript(view, QStringLiteral(R"((function () {
+        var box = document.querySelector('.leaflet-control-attribution');
+        if (!box)
+            return {};
+        var r = box.getBoundingClientRect();
+        return {length: box.textContent.length, left: r.left, top: r.top, bottom: r.bottom};
+    })())")).toMap();
+    ASSERT_FALSE(found.isEmpty()) << "no attribution on the map";
+    EXPECT_EQ(found.value("length").toInt(), 6000);
+    EXPECT_GE(found.value("left").toDouble(), 0);
+    EXPECT_GE(found.value("top").toDouble(), kAreaH - 45);
+    EXPECT_NEAR(found.value("bottom").toDouble(), kAreaH, 2);
+}
+
 TEST(MapRequestBlocker, LetsOnlyThePageItsMarkerAndTheConfiguredTileServerThrough) {
     MapRequestBlocker none(QString{});
     MapRequestBlocker tiles(QStringLiteral("https://tiles.example.org/{z}/{x}/{y}.png"));
