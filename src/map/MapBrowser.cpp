@@ -2,9 +2,10 @@
 
 #include "map/MapRequestBlocker.h"
 
+#include <QDesktopServices>
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -29,6 +30,25 @@ namespace {
 // first page too, instead of white.
 const QColor kMapBackground(0xf2, 0xef, 0xe9);
 
+// The first address a new window of the map would show, opened in the
+// desktop's browser when it is the attribution's link; the window goes.
+class LinkOpener : public QWebEnginePage {
+public:
+    LinkOpener(QWebEngineProfile* profile, QObject* parent, QUrl link)
+        : QWebEnginePage(profile, parent), link_(std::move(link)) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
+        if (isMainFrame && url.matches(link_, QUrl::StripTrailingSlash | QUrl::NormalizePathSegments))
+            QDesktopServices::openUrl(link_);
+        deleteLater();
+        return false;
+    }
+
+private:
+    QUrl link_;
+};
+
 } // namespace
 
 // The page hands its console messages to the view that shows it.
@@ -43,6 +63,9 @@ public:
     // messages have nowhere to go.
     void Forget() { listener_ = nullptr; }
 
+    // The address the map's attribution links to ("" for none).
+    void SetAttributionUrl(const QUrl& url) { attributionUrl_ = url; }
+
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
                                   int line, const QString& source) override {
@@ -50,8 +73,18 @@ protected:
             listener_(static_cast<int>(level), message, line, source);
     }
 
+    // The attribution's link opens a new window (the map view itself stays
+    // on the map): a page no one sees, which hands that one address to the
+    // desktop's browser and goes. Nothing else opens a window.
+    QWebEnginePage* createWindow(WebWindowType) override {
+        if (attributionUrl_.isEmpty())
+            return nullptr;
+        return new LinkOpener(profile(), this, attributionUrl_);
+    }
+
 private:
     Listener listener_;
+    QUrl attributionUrl_;
 };
 
 namespace {
@@ -68,18 +101,33 @@ QString Resource(const QString& name) {
     return text;
 }
 
+// An https address for the attribution's link, or an empty one.
+QUrl AttributionUrl(const QString& text) {
+    const QUrl url(text, QUrl::StrictMode);
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty()
+               ? url
+               : QUrl();
+}
+
 // The stand-in, with what it needs handed over in a global it removes at
-// once: the tile address and Leaflet's style as JSON strings, Leaflet itself
-// as a function it runs when the first map is made.
-QString OfflineMapScript(const QString& tileUrl) {
+// once: the tile settings and Leaflet's style as JSON, Leaflet itself as a
+// function it runs when the first map is made.
+QString OfflineMapScript(const MapTileSettings& tiles) {
     InitMapResources();
-    const QByteArray texts =
-        QJsonDocument(QJsonArray{tileUrl, Resource(QStringLiteral("leaflet.css"))})
-            .toJson(QJsonDocument::Compact);
-    return QStringLiteral("window.__vireoMapConfig = (function (texts) {\n"
-                          "return {tileUrl: texts[0], css: texts[1], leaflet: function () {\n") +
+    const QJsonObject config{
+        {QStringLiteral("tileUrl"), tiles.tileUrl},
+        {QStringLiteral("minZoom"), tiles.minZoom},
+        {QStringLiteral("maxNativeZoom"), tiles.maxNativeZoom},
+        {QStringLiteral("attribution"), tiles.attribution},
+        {QStringLiteral("attributionUrl"),
+         AttributionUrl(tiles.attributionUrl).toString(QUrl::FullyEncoded)},
+        {QStringLiteral("css"), Resource(QStringLiteral("leaflet.css"))},
+    };
+    return QStringLiteral("window.__vireoMapConfig = (function (config) {\n"
+                          "config.leaflet = function () {\n") +
            Resource(QStringLiteral("leaflet.js")) +
-           QStringLiteral("\n}};\n})(%1);\n").arg(QString::fromUtf8(texts)) +
+           QStringLiteral("\n};\nreturn config;\n})(%1);\n")
+               .arg(QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact))) +
            Resource(QStringLiteral("offline-maps.js"));
 }
 
@@ -96,7 +144,11 @@ QString MapBrowser::ConfiguredTileUrl() {
 
 MapBrowser::MapBrowser(QWidget* parent) : MapBrowser(ConfiguredTileUrl(), parent) {}
 
-MapBrowser::MapBrowser(const QString& tileUrl, QWidget* parent) : QWebEngineView(parent) {
+MapBrowser::MapBrowser(const QString& tileUrl, QWidget* parent)
+    : MapBrowser(MapTileSettings{tileUrl, 0, 19, {}, {}}, parent) {}
+
+MapBrowser::MapBrowser(const MapTileSettings& tiles, QWidget* parent) : QWebEngineView(parent) {
+    const QString& tileUrl = tiles.tileUrl;
     // A private, off-the-record profile: no cookies, cache or history of the
     // map end up in the user's browser profile. Destruction order matters
     // (the page must go before its profile, the profile before the
@@ -108,6 +160,7 @@ MapBrowser::MapBrowser(const QString& tileUrl, QWidget* parent) : QWebEngineView
             NoteScriptMessage(level, message, line, source);
         });
     page_ = page;
+    page->SetAttributionUrl(AttributionUrl(tiles.attributionUrl));
     profile->setParent(page);
     blocker_ = new MapRequestBlocker(tileUrl, page);
     profile->setUrlRequestInterceptor(blocker_);
@@ -122,7 +175,7 @@ MapBrowser::MapBrowser(const QString& tileUrl, QWidget* parent) : QWebEngineView
 
     QWebEngineScript script;
     script.setName(QStringLiteral("vireo-offline-maps"));
-    script.setSourceCode(OfflineMapScript(tileUrl));
+    script.setSourceCode(OfflineMapScript(tiles));
     // Before the page's own scripts, in the page's world, so its
     // "new google.maps.Map(...)" finds ours.
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);

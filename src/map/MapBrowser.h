@@ -23,6 +23,15 @@ namespace vireo {
 class MapRequestBlocker;
 class MapWebPage;
 
+// What the map draws under the route, handed to the page's map script.
+struct MapTileSettings {
+    QString tileUrl;        // a {z}/{x}/{y} template for raster tiles, or "" for the ground alone
+    int minZoom = 0;        // below it the ground alone
+    int maxNativeZoom = 19; // the highest zoom of the tiles: closer in, they are scaled up
+    QString attribution;    // plain text, shown bottom right on the map ("" for none)
+    QString attributionUrl; // an https address the attribution links to, or ""
+};
+
 class MapBrowser : public QWebEngineView, public MapBrowserPort {
     Q_OBJECT
 public:
@@ -33,6 +42,9 @@ public:
     // tileUrl: a {z}/{x}/{y} template for raster tiles under the route, or ""
     // for none.
     MapBrowser(const QString& tileUrl, QWidget* parent);
+    // tiles: the tiles and their attribution. A click on the attribution's
+    // link opens it in the desktop's browser, never in the map view.
+    MapBrowser(const MapTileSettings& tiles, QWidget* parent);
     ~MapBrowser() override;
 
     // Loads the page file at path.

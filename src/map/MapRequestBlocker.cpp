@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlScheme>
 
 namespace vireo {
 
@@ -11,6 +12,11 @@ namespace {
 
 bool IsRemoteScheme(const QString& scheme) {
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+// A scheme the program registered with the engine: its own handler answers it.
+bool IsOwnScheme(const QString& scheme) {
+    return !scheme.isEmpty() && !QWebEngineUrlScheme::schemeByName(scheme.toLatin1()).name().isEmpty();
 }
 
 int DefaultPort(const QString& scheme) {
@@ -26,7 +32,8 @@ MapRequestBlocker::MapRequestBlocker(const QString& tileUrl, QObject* parent)
     const QUrl url(QString(tileUrl)
                        .replace(QLatin1Char('{'), QLatin1Char('_'))
                        .replace(QLatin1Char('}'), QLatin1Char('_')));
-    if (url.isValid() && IsRemoteScheme(url.scheme()) && !url.host().isEmpty())
+    if (url.isValid() && (IsRemoteScheme(url.scheme()) || IsOwnScheme(url.scheme())) &&
+        !url.host().isEmpty())
         tileOrigin_ = url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
                                    QUrl::RemoveUserInfo);
 }

@@ -2,8 +2,9 @@
 // Keeps the map page's requests on this machine: the page asks for the map
 // service's script, which the offline map replaces. Only the page itself,
 // the marker picture beside it and what the program carries (qrc, data,
-// blob) pass, plus the raster tile server when one was configured when
-// building. No other file of the disk is read by a page.
+// blob) pass, plus the raster tiles when a source was configured: its
+// server, or the program's own scheme that answers them. No other file of
+// the disk is read by a page.
 
 #include <QMutex>
 #include <QString>
@@ -16,8 +17,9 @@ namespace vireo {
 class MapRequestBlocker : public QWebEngineUrlRequestInterceptor {
     Q_OBJECT
 public:
-    // tileUrl: the tile address template; its scheme, host and port may pass
-    // too. Empty: only local schemes.
+    // tileUrl: the tile address template (http, https or a scheme the
+    // program registered); its scheme, host and port may pass too. Empty:
+    // only local schemes.
     explicit MapRequestBlocker(const QString& tileUrl, QObject* parent = nullptr);
 
     void interceptRequest(QWebEngineUrlRequestInfo& info) override;

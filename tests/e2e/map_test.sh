@@ -33,10 +33,11 @@ for _ in $(seq 100); do
 done
 [ -f "$page" ] || fail "no map page beside the program within 10 s"
 
-# The map: the page's 300 x 280 at (649, 286) of the window.
+# The map: the whole map area, 333 x 300 at (649, 286) of the window (the
+# page's own box is smaller; the map fills the area all the same).
 map_x=$((X + 649))
 map_y=$((Y + 286))
-grab() { import -window root -crop "300x280+${map_x}+${map_y}" +repage "$1"; }
+grab() { import -window root -crop "333x300+${map_x}+${map_y}" +repage "$1"; }
 
 grab "$work/before-click.png"
 xdotool mousemove --sync $((X + 700)) $((Y + 186)) click 1
@@ -91,8 +92,8 @@ python3 - "$frames" "$play_at" <<'EOF'
 import os, sys
 
 frames, play_at = sys.argv[1], float(sys.argv[2])
-W, H = 300, 280
-CX, CY = 150, 140  # the marker's point: the map follows it
+W, H = 333, 300
+CX, CY = 166, 150  # the marker's point (or a pixel right of it): the map follows it
 
 
 def read_ppm(path):
@@ -113,7 +114,8 @@ def read_ppm(path):
 # The 32 x 32 pin stands on the point: its body above the route, its tip
 # and shadow narrow at the point itself.
 def in_pin(x, y):
-    return (136 <= x <= 164 and 104 <= y <= 135) or (143 <= x <= 157 and 135 <= y <= 143)
+    return ((CX - 14 <= x <= CX + 15 and CY - 36 <= y <= CY - 5) or
+            (CX - 7 <= x <= CX + 8 and CY - 5 <= y <= CY + 3))
 
 
 def judge(pixels):

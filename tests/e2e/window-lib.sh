@@ -89,10 +89,10 @@ close_window() {
   pid=""
 }
 
-# Red marker pixels just above the centre of the map view (300 x 280 at
-# 649, 286), where the first page puts its marker.
+# Red marker pixels just above the centre of the map area (333 x 300 at
+# 649, 286, which the map fills), where the first page puts its marker.
 marker_red_at_map_centre() {
   shot "$work/map.png"
-  convert "$work/map.png" -crop "9x21+$((X + 649 + 150 - 4))+$((Y + 286 + 140 - 24))" \
+  convert "$work/map.png" -crop "9x21+$((X + 649 + 166 - 4))+$((Y + 286 + 150 - 24))" \
     -fx '(r > 0.6 && g < 0.45 && b < 0.45) ? 1 : 0' -format '%[fx:int(mean*w*h)]' info:
 }

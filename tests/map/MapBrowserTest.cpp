@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,12 +22,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestJob>
+#include <QWebEngineUrlScheme>
+#include <QWebEngineUrlSchemeHandler>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <unistd.h>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace vireo {
@@ -34,6 +41,7 @@ namespace {
 
 constexpr int kZoom = 17;                 // the page's zoom
 constexpr int kViewW = 300, kViewH = 280; // the page's map size
+constexpr int kAreaW = 333, kAreaH = 300; // the window's map area, larger than the page's box
 const QColor kMarkerColour(255, 0, 255);
 constexpr int kMarkerW = 16, kMarkerH = 24;
 
@@ -42,6 +50,18 @@ QPointF World(double lat, double lon) {
     const double scale = 256.0 * std::pow(2.0, kZoom);
     const double s = std::sin(lat * M_PI / 180.0);
     return {scale * (0.5 + lon / 360.0), scale * (0.5 - std::log((1 + s) / (1 - s)) / (4 * M_PI))};
+}
+
+// The point at a world pixel of the page's zoom, as the page's texts give
+// it (six decimals).
+std::pair<std::string, std::string> PlaceText(QPointF world) {
+    const double scale = 256.0 * std::pow(2.0, kZoom);
+    const double lon = world.x() / scale * 360.0 - 180.0;
+    const double lat = std::atan(std::sinh(M_PI * (1 - 2 * world.y() / scale))) * 180.0 / M_PI;
+    char latText[32], lonText[32];
+    std::snprintf(latText, sizeof latText, "%.6f", lat);
+    std::snprintf(lonText, sizeof lonText, "%.6f", lon);
+    return {latText, lonText};
 }
 
 // Where a point lands in the view for a map centred on (lat0, lon0).
@@ -624,6 +644,300 @@ TEST_F(MapBrowserTest, ConfiguredTilesLieUnderTheRouteAndNothingElseIsFetched) {
             << path.toStdString();
 }
 
+// Tiles answered by the program's own URL scheme, as the map gets them: a
+// test scheme here, tiles in two colours like a chessboard at the zoom they
+// were asked for, some failing on purpose.
+class SchemeTiles : public QWebEngineUrlSchemeHandler {
+public:
+    static constexpr const char* kScheme = "vireotest";
+    static QColor Colour(int x, int y) {
+        return (x + y) % 2 == 0 ? QColor(40, 160, 90) : QColor(60, 90, 190);
+    }
+    // vireotest://tiles/z/x/y: parts "", z, x, y of the path.
+    void requestStarted(QWebEngineUrlRequestJob* job) override {
+        const QStringList parts = job->requestUrl().path().split('/');
+        if (parts.size() != 4) {
+            job->fail(QWebEngineUrlRequestJob::UrlInvalid);
+            return;
+        }
+        const QString key = parts.mid(1).join('/');
+        asked << key;
+        if (failing.contains(key)) {
+            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
+            return;
+        }
+        QImage tile(256, 256, QImage::Format_RGB32);
+        tile.fill(Colour(parts[2].toInt(), parts[3].toInt()));
+        auto* buffer = new QBuffer(job);
+        buffer->open(QIODevice::WriteOnly);
+        tile.save(buffer, "PNG");
+        buffer->close();
+        buffer->open(QIODevice::ReadOnly);
+        job->reply("image/png", buffer);
+    }
+    static QString Template() { return QStringLiteral("vireotest://tiles/{z}/{x}/{y}"); }
+    QStringList asked;   // "z/x/y" of every tile asked for
+    QStringList failing; // "z/x/y" of the tiles that fail
+};
+
+bool IsGroundOrGrid(QRgb c) {
+    const bool ground = std::abs(qRed(c) - 0xf2) <= 4 && std::abs(qGreen(c) - 0xef) <= 4 &&
+                        std::abs(qBlue(c) - 0xe9) <= 4;
+    const bool grid = std::abs(qRed(c) - 0xe3) <= 8 && std::abs(qGreen(c) - 0xdf) <= 8 &&
+                      std::abs(qBlue(c) - 0xd6) <= 8;
+    return ground || grid;
+}
+
+// The map takes the window's whole map area (larger than the page's own
+// box): tiles right to its edges, under the route, the marker in the middle
+// before and after a step of the drive. A tile that fails leaves the ground.
+// Beyond the source's highest zoom its tiles are scaled up.
+TEST_F(MapBrowserTest, TilesFillTheWholeAreaUnderTheRouteAndAFailedTileLeavesTheGround) {
+    const struct {
+        const char* name;
+        int maxNativeZoom;
+        QPoint failedAt; // the tile under this view point fails (none when negative)
+    } cases[] = {
+        {"tiles of the page's zoom", 19, {315, 20}},
+        {"tiles of zoom 15 scaled up", 15, {-1, -1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SchemeTiles tiles;
+        MapTileSettings settings;
+        settings.tileUrl = SchemeTiles::Template();
+        settings.maxNativeZoom = c.maxNativeZoom;
+        MapBrowser view(settings, nullptr);
+        view.page()->profile()->installUrlSchemeHandler(SchemeTiles::kScheme, &tiles);
+        view.resize(kAreaW, kAreaH);
+        view.show();
+        const int tileZoom = std::min(kZoom, c.maxNativeZoom);
+        const double tilePx = 256.0 * std::pow(2.0, kZoom - tileZoom); // a tile in view pixels
+
+        // The centre 60 px right of and 40 px below a corner of the tiles
+        // of zoom 15 (a corner of those of zoom 17 too), so the view shows
+        // several tiles of either.
+        const QPointF near = World(25.0, 121.0);
+        const QPointF corner(std::floor(near.x() / 1024) * 1024, std::floor(near.y() / 1024) * 1024);
+        const auto centreText = PlaceText(corner + QPointF(60, 40));
+        const double lat0 = std::stod(centreText.first), lon0 = std::stod(centreText.second);
+        // What lies under a view point for a map centred at (lat, lon).
+        struct Under {
+            QString key;
+            QColor colour;
+            bool nearLine; // within 3 px of a tile boundary of the zoom or of the source
+        };
+        const auto under = [&](double lat, double lon, QPoint p) {
+            const QPointF w = World(lat, lon) - QPointF(kAreaW / 2.0, kAreaH / 2.0) + QPointF(p) +
+                              QPointF(0.5, 0.5);
+            const int tx = static_cast<int>(std::floor(w.x() / tilePx));
+            const int ty = static_cast<int>(std::floor(w.y() / tilePx));
+            const auto off = [](double v, double size) {
+                const double r = std::fmod(v, size);
+                return r < 3 || r > size - 3;
+            };
+            return Under{QStringLiteral("%1/%2/%3").arg(tileZoom).arg(tx).arg(ty),
+                         SchemeTiles::Colour(tx, ty),
+                         off(w.x(), 256) || off(w.y(), 256) || off(w.x(), tilePx) ||
+                             off(w.y(), tilePx)};
+        };
+        if (c.failedAt.x() >= 0)
+            tiles.failing << under(lat0, lon0, c.failedAt).key;
+
+        // Points over the whole area, the strips beyond the page's
+        // 300 x 280 box included; not under the controls (zoom top left,
+        // scale bottom left) or the route and the marker near the middle.
+        std::vector<QPoint> samples;
+        for (int y : {8, 60, 110, 170, 230, 283, 296})
+            for (int x : {8, 70, 130, 200, 260, 305, 328}) {
+                const QPoint p(x, y);
+                if ((x < 45 && y < 80) || (x < 110 && y > 265) || (std::abs(x - 150) < 60 && std::abs(y - 140) < 40))
+                    continue;
+                samples.push_back(p);
+            }
+        const auto judge = [&](const QImage& img, double lat, double lon, std::vector<std::string>* wrong) {
+            int strips = 0;
+            for (QPoint p : samples) {
+                const Under u = under(lat, lon, p);
+                if (u.nearLine)
+                    continue;
+                const QRgb got = img.pixel(p);
+                const bool right = tiles.failing.contains(u.key) ? IsGroundOrGrid(got)
+                                                                  : QColor(got) == u.colour;
+                strips += p.x() >= kViewW || p.y() >= kViewH ? 1 : 0;
+                if (!right && wrong)
+                    wrong->push_back(std::to_string(p.x()) + "," + std::to_string(p.y()) + " is " +
+                                     QColor(got).name().toStdString() + ", tile " +
+                                     u.key.toStdString());
+                if (!right && !wrong)
+                    return -1;
+            }
+            return strips;
+        };
+        const auto showsAll = [&](double lat, double lon) {
+            return [&, lat, lon](const QImage& i) {
+                return judge(i, lat, lon, nullptr) >= 0 && !MarkerBox(i).isEmpty();
+            };
+        };
+
+        // A drive 80 px west to east ending at the centre.
+        const auto point = [](const std::pair<std::string, std::string>& t) {
+            return "new google.maps.LatLng(" + t.first + "," + t.second + ")";
+        };
+        const auto startText = PlaceText(corner + QPointF(-20, 40));
+        Show(view, point(startText) + ",\r\n" + point(centreText), centreText.first,
+             centreText.second, nullptr, false);
+        QImage img = GrabWhen(view, showsAll(lat0, lon0));
+        ASSERT_EQ(img.size(), QSize(kAreaW, kAreaH));
+        std::vector<std::string> wrong;
+        EXPECT_GE(judge(img, lat0, lon0, &wrong), 8) << "too few points in the strips";
+        EXPECT_TRUE(wrong.empty()) << wrong.front();
+        const QPoint middle(kAreaW / 2, kAreaH / 2);
+        EXPECT_TRUE(RedNear(img, middle - QPoint(40, 0))) << "the route over the tiles";
+        const QRect marker = MarkerBox(img);
+        EXPECT_EQ(marker.size(), QSize(kMarkerW, kMarkerH));
+        EXPECT_LE(std::abs(marker.center().x() + 1 - middle.x()), 1) << marker.center().x();
+        EXPECT_EQ(marker.bottom() + 1, middle.y());
+        // Only the tiles the view shows, all of the source's zoom.
+        std::set<QString> inView;
+        for (int y = 0; y < kAreaH; y += 8)
+            for (int x = 0; x < kAreaW; x += 8)
+                inView.insert(under(lat0, lon0, QPoint(x, y)).key);
+        for (int x = 0; x < kAreaW; x += 8)
+            inView.insert(under(lat0, lon0, QPoint(x, kAreaH - 1)).key);
+        for (int y = 0; y < kAreaH; y += 8)
+            inView.insert(under(lat0, lon0, QPoint(kAreaW - 1, y)).key);
+        inView.insert(under(lat0, lon0, QPoint(kAreaW - 1, kAreaH - 1)).key);
+        ASSERT_FALSE(tiles.asked.isEmpty());
+        for (const QString& key : tiles.asked)
+            EXPECT_TRUE(inView.count(key)) << "asked for " << key.toStdString();
+
+        // The next second, 100 px further east: the map follows, the marker
+        // stays in the middle, tiles come in at the right edge.
+        const auto nextText = PlaceText(corner + QPointF(160, 40));
+        const double lat1 = std::stod(nextText.first), lon1 = std::stod(nextText.second);
+        Show(view, point(startText) + ",\r\n" + point(centreText) + ",\r\n" + point(nextText),
+             nextText.first, nextText.second, nullptr, false);
+        img = GrabWhen(view, [&](const QImage& i) {
+            return showsAll(lat1, lon1)(i) && RedNear(i, middle - QPoint(50, 0));
+        });
+        wrong.clear();
+        EXPECT_GE(judge(img, lat1, lon1, &wrong), 8);
+        EXPECT_TRUE(wrong.empty()) << wrong.front();
+        EXPECT_TRUE(RedNear(img, middle - QPoint(50, 0)));
+        EXPECT_EQ(MarkerBox(img).bottom() + 1, middle.y());
+        EXPECT_LE(std::abs(MarkerBox(img).center().x() + 1 - middle.x()), 1);
+        EXPECT_EQ(view.LoadCount(), 1);
+        ASSERT_TRUE(ConsoleCaughtUp(view));
+        EXPECT_TRUE(view.ScriptErrors().isEmpty()) << view.ScriptErrors().join('\n').toStdString();
+    }
+}
+
+// Opens the addresses the desktop would hand to its browser.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public slots:
+    void open(const QUrl& url) { opened << url; }
+
+public:
+    QList<QUrl> opened;
+};
+
+// The attribution comes from a file or a setting: markup in it is shown as
+// text, never made into elements. It sits in the bottom right corner of the
+// area; its link opens in the desktop's browser and the map stays.
+TEST_F(MapBrowserTest, AttributionIsPlainTextBottomRightAndItsLinkOpensOutsideTheMap) {
+    const QString text = QStringLiteral("<b>Tiles</b> & <img src=x onerror=alert(1)> makers");
+    const QString link = QStringLiteral("https://tiles.example.org/copyright");
+    MapTileSettings settings;
+    settings.attribution = text;
+    settings.attributionUrl = link;
+    MapBrowser view(settings, nullptr);
+    view.resize(kAreaW, kAreaH);
+    view.show();
+    Show(view, "new google.maps.LatLng(25.000000,121.000000)", "25.000000", "121.000000");
+
+    const QVariantMap found = RunScript(view, QStringLiteral(R"((function () {
+        var box = document.querySelector('.leaflet-control-attribution');
+        if (!box)
+            return {};
+        var a = box.querySelector('a'), r = box.getBoundingClientRect();
+        var l = (a || box).getBoundingClientRect();
+        return {text: box.textContent, elements: box.querySelectorAll('*').length,
+                href: a ? a.href : '', left: r.left, top: r.top, right: r.right,
+                bottom: r.bottom, linkX: (l.left + l.right) / 2, linkY: (l.top + l.bottom) / 2};
+    })())")).toMap();
+    ASSERT_FALSE(found.isEmpty()) << "no attribution on the map";
+    EXPECT_EQ(found.value("text").toString(), text);
+    EXPECT_EQ(found.value("elements").toInt(), 1); // the link alone
+    EXPECT_EQ(found.value("href").toString(), link);
+    const QRectF box(QPointF(found.value("left").toDouble(), found.value("top").toDouble()),
+                     QPointF(found.value("right").toDouble(), found.value("bottom").toDouble()));
+    EXPECT_NEAR(box.right(), kAreaW, 2);
+    EXPECT_NEAR(box.bottom(), kAreaH, 2);
+    EXPECT_GT(box.width(), 60);
+    // The link's text is on the screen there: link-blue pixels.
+    const QImage img = GrabWhen(view, [&](const QImage& i) {
+        for (int y = static_cast<int>(box.top()); y < box.bottom(); ++y)
+            for (int x = static_cast<int>(box.left()); x < box.right(); ++x)
+                if (i.valid(x, y) && qBlue(i.pixel(x, y)) > qRed(i.pixel(x, y)) + 60)
+                    return true;
+        return false;
+    });
+    int linkPixels = 0;
+    for (int y = static_cast<int>(box.top()); y < box.bottom(); ++y)
+        for (int x = static_cast<int>(box.left()); x < box.right(); ++x)
+            linkPixels += img.valid(x, y) && qBlue(img.pixel(x, y)) > qRed(img.pixel(x, y)) + 60;
+    EXPECT_GT(linkPixels, 20);
+
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    QSignalSpy loads(&view, &QWebEngineView::loadStarted);
+    const QUrl page = view.url();
+    QWidget* input = view.focusProxy();
+    ASSERT_NE(input, nullptr);
+    QTest::mouseClick(input, Qt::LeftButton, {},
+                      QPoint(found.value("linkX").toInt(), found.value("linkY").toInt()));
+    QElapsedTimer clock;
+    clock.start();
+    while (catcher.opened.isEmpty() && clock.elapsed() < 5000)
+        QTest::qWait(10);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    ASSERT_EQ(catcher.opened.size(), 1) << "the desktop's browser was not asked";
+    EXPECT_EQ(catcher.opened.front(), QUrl(link));
+    // The map is still the page's: no load began, its script still answers.
+    ASSERT_TRUE(ConsoleCaughtUp(view));
+    EXPECT_TRUE(loads.isEmpty());
+    EXPECT_EQ(view.url(), page);
+    EXPECT_EQ(RunScript(view, QStringLiteral("typeof vireoMap.update")).toString(),
+              QStringLiteral("function"));
+    EXPECT_TRUE(view.ScriptErrors().isEmpty()) << view.ScriptErrors().join('\n').toStdString();
+}
+
+// A source's file may bring an attribution of any length (a damaged or
+// hostile one: kilobytes without a space): it keeps to a strip at the
+// bottom, and the map above it stays in sight.
+TEST_F(MapBrowserTest, AnAttributionOfAnyLengthKeepsToAStripAtTheBottom) {
+    MapTileSettings settings;
+    settings.attribution = QString(6000, QLatin1Char('W'));
+    MapBrowser view(settings, nullptr);
+    view.resize(kAreaW, kAreaH);
+    view.show();
+    Show(view, "new google.maps.LatLng(25.000000,121.000000)", "25.000000", "121.000000");
+    const QVariantMap found = RunScript(view, QStringLiteral(R"((function () {
+        var box = document.querySelector('.leaflet-control-attribution');
+        if (!box)
+            return {};
+        var r = box.getBoundingClientRect();
+        return {length: box.textContent.length, left: r.left, top: r.top, bottom: r.bottom};
+    })())")).toMap();
+    ASSERT_FALSE(found.isEmpty()) << "no attribution on the map";
+    EXPECT_EQ(found.value("length").toInt(), 6000);
+    EXPECT_GE(found.value("left").toDouble(), 0);
+    EXPECT_GE(found.value("top").toDouble(), kAreaH - 45);
+    EXPECT_NEAR(found.value("bottom").toDouble(), kAreaH, 2);
+}
+
 TEST(MapRequestBlocker, LetsOnlyThePageItsMarkerAndTheConfiguredTileServerThrough) {
     MapRequestBlocker none(QString{});
     MapRequestBlocker tiles(QStringLiteral("https://tiles.example.org/{z}/{x}/{y}.png"));
@@ -667,6 +981,15 @@ TEST(MapRequestBlocker, LetsOnlyThePageItsMarkerAndTheConfiguredTileServerThroug
     EXPECT_TRUE(spread.Allows(QUrl(QStringLiteral("https://c.tiles.example.org/17/1/2.png"))));
     EXPECT_FALSE(spread.Allows(QUrl(QStringLiteral("https://d.tiles.example.org/17/1/2.png"))));
     EXPECT_FALSE(spread.Allows(QUrl(QStringLiteral("https://tiles.example.org/17/1/2.png"))));
+
+    // Tiles the program answers itself, by a scheme it registered (the
+    // test's, here); a scheme the program does not answer passes nothing.
+    const MapRequestBlocker own(SchemeTiles::Template());
+    EXPECT_TRUE(own.Allows(QUrl(QStringLiteral("vireotest://tiles/17/1/2"))));
+    EXPECT_FALSE(own.Allows(QUrl(QStringLiteral("vireotest://other/17/1/2"))));
+    EXPECT_FALSE(own.Allows(QUrl(QStringLiteral("https://tiles/17/1/2"))));
+    const MapRequestBlocker unknown(QStringLiteral("madeup://tiles/{z}/{x}/{y}"));
+    EXPECT_FALSE(unknown.Allows(QUrl(QStringLiteral("madeup://tiles/17/1/2"))));
 }
 
 } // namespace
@@ -676,6 +999,10 @@ int main(int argc, char** argv) {
     // The engine as the program starts it (as root without its sandbox).
     // The view works without a display.
     vireo::PrepareWebEngine(false);
+    QWebEngineUrlScheme tileScheme(vireo::SchemeTiles::kScheme);
+    tileScheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    tileScheme.setFlags(QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::LocalAccessAllowed);
+    QWebEngineUrlScheme::registerScheme(tileScheme);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -683,3 +1010,5 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+#include "MapBrowserTest.moc"
