@@ -1,5 +1,7 @@
 #include "map/MapRequestBlocker.h"
 
+#include "map/TileScheme.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
@@ -7,29 +9,7 @@
 
 namespace vireo {
 
-namespace {
-
-bool IsRemoteScheme(const QString& scheme) {
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
-
-int DefaultPort(const QString& scheme) {
-    return scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1;
-}
-
-} // namespace
-
-MapRequestBlocker::MapRequestBlocker(const QString& tileUrl, QObject* parent)
-    : QWebEngineUrlRequestInterceptor(parent) {
-    // The template's {z}/{x}/{y} make it an invalid URL as a whole; its
-    // origin is all that matters here.
-    const QUrl url(QString(tileUrl)
-                       .replace(QLatin1Char('{'), QLatin1Char('_'))
-                       .replace(QLatin1Char('}'), QLatin1Char('_')));
-    if (url.isValid() && IsRemoteScheme(url.scheme()) && !url.host().isEmpty())
-        tileOrigin_ = url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
-                                   QUrl::RemoveUserInfo);
-}
+MapRequestBlocker::MapRequestBlocker(QObject* parent) : QWebEngineUrlRequestInterceptor(parent) {}
 
 void MapRequestBlocker::SetPage(const QString& pagePath) {
     const QString page = QDir::cleanPath(pagePath);
@@ -50,19 +30,9 @@ bool MapRequestBlocker::Allows(const QUrl& url) const {
         const QMutexLocker lock(&mutex_);
         return !page_.isEmpty() && (path == page_ || path == marker_);
     }
-    return !tileOrigin_.isEmpty() && scheme == tileOrigin_.scheme() && IsTileHost(url.host()) &&
-           url.port(DefaultPort(scheme)) == tileOrigin_.port(DefaultPort(scheme));
-}
-
-// A "{s}." in front of the tile host stands for the servers "a", "b" and
-// "c", which the map spreads its tile requests over.
-bool MapRequestBlocker::IsTileHost(const QString& host) const {
-    const QString tileHost = tileOrigin_.host();
-    if (!tileHost.startsWith(QLatin1String("_s_.")))
-        return host == tileHost;
-    const QString rest = tileHost.mid(3);
-    return host == QLatin1Char('a') + rest || host == QLatin1Char('b') + rest ||
-           host == QLatin1Char('c') + rest;
+    // The engine may or may not show us these; either way they are
+    // answered by the program, never fetched by the engine.
+    return scheme == QString::fromLatin1(kTileScheme);
 }
 
 void MapRequestBlocker::interceptRequest(QWebEngineUrlRequestInfo& info) {

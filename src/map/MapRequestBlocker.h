@@ -1,9 +1,9 @@
 #pragma once
 // Keeps the map page's requests on this machine: the page asks for the map
 // service's script, which the offline map replaces. Only the page itself,
-// the marker picture beside it and what the program carries (qrc, data,
-// blob) pass, plus the raster tile server when one was configured when
-// building. No other file of the disk is read by a page.
+// the marker picture beside it, what the program carries (qrc, data, blob)
+// and our tile scheme (answered by the program, see TileScheme.h) pass.
+// Nothing remote and no other file of the disk is reached by a page.
 
 #include <QMutex>
 #include <QString>
@@ -16,9 +16,7 @@ namespace vireo {
 class MapRequestBlocker : public QWebEngineUrlRequestInterceptor {
     Q_OBJECT
 public:
-    // tileUrl: the tile address template; its scheme, host and port may pass
-    // too. Empty: only local schemes.
-    explicit MapRequestBlocker(const QString& tileUrl, QObject* parent = nullptr);
+    explicit MapRequestBlocker(QObject* parent = nullptr);
 
     void interceptRequest(QWebEngineUrlRequestInfo& info) override;
 
@@ -26,16 +24,12 @@ public:
     // its folder are the files a page may load.
     void SetPage(const QString& pagePath);
 
-    // The page and its marker picture; qrc, data and blob; the tile
-    // server's origin.
+    // The page and its marker picture; qrc, data and blob; our tile scheme.
     bool Allows(const QUrl& url) const;
 
     int BlockedCount() const { return blocked_.load(); }
 
 private:
-    bool IsTileHost(const QString& host) const;
-
-    QUrl tileOrigin_;
     mutable QMutex mutex_; // the engine may ask from another thread
     QString page_;
     QString marker_;

@@ -1,11 +1,14 @@
 #pragma once
 // What the viewer was asked to do on its command line:
 //   vireo [FOLDER]      list FOLDER (default: the working folder)
+//   vireo --tiles SOURCE [FOLDER]
+//                       the map's tiles from SOURCE for this run
 //   vireo --help        usage, exit 0
 //   vireo --version     version, exit 0
 // Options of the window system that Qt takes itself (-platform NAME,
 // -display NAME, ...) are let through so they still reach Qt.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,9 @@ struct CommandLine {
     Action action = Action::Run;
     std::string folder;  // as given, bytes untouched; empty: the working folder
     std::string message; // for UsageError: one line naming the problem
+    // --tiles SOURCE: the map's tile source for this run, over the settings
+    // file's (checked when the map is made, not here).
+    std::optional<std::string> tiles;
 };
 
 // args: the arguments after the program's name.
