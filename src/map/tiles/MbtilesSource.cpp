@@ -18,16 +18,21 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <cstdint>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vireo::tiles {
 namespace {
 
-// A query stops after this many thousands of the database engine's steps. A
-// tile lookup takes well under a hundred; a full scan of a large file for its
-// zoom range a few million.
+// A query stops after this many thousands of the database engine's steps: a
+// tile lookup takes well under a hundred steps, the queries made when the
+// file is opened (a full scan for the zoom range of a file without it in its
+// metadata) up to a few million.
 constexpr int kStepsPerTick = 1000;
-constexpr long kTickBudget = 100'000;
+constexpr long kReadTicks = 1'000;
+constexpr long kOpenTicks = 20'000;
 
 std::string UriFor(const std::string& path) {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -132,7 +137,7 @@ public:
 private:
     static int Progress(void* self) {
         auto* source = static_cast<MbtilesSource*>(self);
-        return ++source->ticks_ > kTickBudget ? 1 : 0;
+        return ++source->ticks_ > source->budget_ ? 1 : 0;
     }
 
     std::string Name() const { return "the MBTiles file " + path_; }
@@ -190,14 +195,9 @@ private:
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
         sqlite3_progress_handler(db_, kStepsPerTick, &MbtilesSource::Progress, this);
 
-        // A file cut short: the header tells the size the database had.
-        long long pageSize = 0, pageCount = 0;
-        ticks_ = 0;
-        if ((rc = Scalar("PRAGMA page_size", pageSize)) != SQLITE_OK ||
-            (rc = Scalar("PRAGMA page_count", pageCount)) != SQLITE_OK)
-            return Fail(OpenFailure(rc));
-        if (pageSize * pageCount > static_cast<long long>(st.st_size))
-            return Fail(Name() + " is cut short (truncated)");
+        // A file cut short: its header tells the size the database had.
+        if (const std::string problem = CheckHeader(st); !problem.empty())
+            return Fail(problem);
 
         rc = sqlite3_prepare_v3(db_,
                                 "SELECT tile_data FROM tiles WHERE zoom_level = ?1 AND "
@@ -232,6 +232,36 @@ private:
         }
         range_.minZoom = *minZoom;
         range_.maxZoom = *maxZoom;
+        budget_ = kReadTicks;
+    }
+
+    // The first 100 bytes: SQLite's magic, and the page size and count when
+    // the header vouches for them (its change counter matches the number
+    // that says for which change the count was written).
+    std::string CheckHeader(const struct stat& st) const {
+        unsigned char h[100] = {};
+        const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const ssize_t got = fd < 0 ? -1 : ::pread(fd, h, sizeof h, 0);
+        if (fd >= 0)
+            ::close(fd);
+        if (got == 0)
+            return ""; // SQLite takes an empty file for an empty database
+        if (got != static_cast<ssize_t>(sizeof h) ||
+            std::memcmp(h, "SQLite format 3", 16) != 0)
+            return Name() + " is not an SQLite database";
+        const auto number = [&h](int at) {
+            return (std::uint32_t{h[at]} << 24) | (std::uint32_t{h[at + 1]} << 16) |
+                   (std::uint32_t{h[at + 2]} << 8) | std::uint32_t{h[at + 3]};
+        };
+        std::uint32_t pageSize = (std::uint32_t{h[16]} << 8) | h[17];
+        if (pageSize == 1)
+            pageSize = 65536;
+        const std::uint32_t pages = number(28);
+        if (pages != 0 && number(24) == number(92) &&
+            static_cast<unsigned long long>(pageSize) * pages >
+                static_cast<unsigned long long>(st.st_size))
+            return Name() + " is cut short (truncated)";
+        return "";
     }
 
     // One whole number from a query; NULL reads as -1.
@@ -324,6 +354,7 @@ private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* read_ = nullptr;
     long ticks_ = 0;
+    long budget_ = kOpenTicks;
     TileRange range_;
     std::string problem_;
 };

@@ -66,7 +66,8 @@ bool MakeFolders(const std::string& path) {
 std::optional<int> Number(std::string_view text, int most) {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || text.size() > 10 || error != std::errc() ||
+    if (text.empty() || text.size() > 10 || (text.size() > 1 && text[0] == '0') ||
+        error != std::errc() ||
         end != text.data() + text.size() || value < 0 || value > most)
         return std::nullopt;
     return value;

@@ -21,7 +21,7 @@ std::optional<int> FolderZoom(const char* name) {
     const std::string_view text(name);
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || text.size() > 2 || error != std::errc() ||
+    if (text.empty() || text.size() > 2 || (text.size() > 1 && text[0] == '0') || error != std::errc() ||
         end != text.data() + text.size() || value > kMaxZoom)
         return std::nullopt;
     return value;
