@@ -53,14 +53,14 @@ private:
         std::uint64_t bytes = 0;
         std::int64_t stamp = 0; // when stored, nanoseconds
     };
-    using Key = std::uint64_t;
+    using Key = std::uint64_t; // the tile's place among all tiles of all zooms
     static Key KeyOf(int z, int x, int y);
     std::string PathOf(int z, int x, int y) const;
     void ScanLocked() const;
     void NoteLocked(Key key, std::uint64_t bytes, std::int64_t stamp) const;
     void ForgetLocked(Key key) const;
     bool WriteLocked(int z, int x, int y, const CachedTile& tile);
-    void EvictLocked(Key keep);
+    bool EvictLocked(Key keep);
 
     std::string folder_;
     std::uint64_t maxBytes_;
