@@ -6,11 +6,13 @@ namespace vireo {
 
 void RegisterTileScheme() {
     QWebEngineUrlScheme scheme(kTileScheme);
-    scheme.setSyntax(QWebEngineUrlScheme::Syntax::HostAndPort);
-    scheme.setDefaultPort(QWebEngineUrlScheme::PortUnspecified);
-    // Secure, so the page's mixed-content rules never hold a tile back;
-    // reachable from the page's file: origin, which is local.
-    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalAccessAllowed |
+    // "vireotile://tiles/Z/X/Y": a host and no port (the engine wants a
+    // default port for a scheme that has ports).
+    scheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    // Local like the page's own file: origin, which may load only local
+    // schemes while it may reach no remote address; secure, so no
+    // mixed-content rule holds a tile back.
+    scheme.setFlags(QWebEngineUrlScheme::SecureScheme | QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::LocalAccessAllowed |
                     QWebEngineUrlScheme::CorsEnabled);
     QWebEngineUrlScheme::registerScheme(scheme);
 }

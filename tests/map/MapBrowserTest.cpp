@@ -7,7 +7,10 @@
 #include "map/MapPageWriter.h"
 #include "map/MapRequestBlocker.h"
 #include "map/PageFile.h"
+#include "map/TileScheme.h"
 #include "map/WebEngineSetup.h"
+#include "map/tiles/MapTiles.h"
+#include "map/tiles/TileSchemeHandler.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -555,6 +558,7 @@ public:
         return QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(server_.serverPort());
     }
     QStringList paths;
+    QStringList userAgents;
 
 private:
     void Answer(QTcpSocket* socket) {
@@ -562,6 +566,9 @@ private:
         const QList<QByteArray> words = request.split(' ');
         const QString path = words.size() > 1 ? QString::fromLatin1(words[1]) : QString();
         paths << path;
+        for (const QByteArray& line : request.split('\n'))
+            if (line.toLower().startsWith("user-agent:"))
+                userAgents << QString::fromLatin1(line.mid(11).trimmed());
         const QStringList parts = path.split('/'); // "", z, x, "y.png"
         QByteArray body;
         if (parts.size() == 4) {
@@ -579,10 +586,21 @@ private:
     QTcpServer server_;
 };
 
+// The page gets its tiles through our scheme, fetched by the program with
+// its own User-Agent and kept in the cache folder.
 TEST_F(MapBrowserTest, ConfiguredTilesLieUnderTheRouteAndNothingElseIsFetched) {
     TileServer tiles;
     ASSERT_TRUE(tiles.Listen());
-    MapBrowser view(tiles.Template(), nullptr);
+    QTemporaryDir cacheDir;
+    ASSERT_TRUE(cacheDir.isValid());
+    tiles::TileChoice choice;
+    choice.source = tiles::ParseTileSource(tiles.Template().toStdString());
+    ASSERT_EQ(choice.source.problem, "");
+    choice.attribution = "Test tiles";
+    const tiles::MapTiles source(choice, cacheDir.path().toStdString(),
+                                 QByteArrayLiteral("Vireo/0.0 (tests)"));
+    ASSERT_NE(source.Handler(), nullptr);
+    MapBrowser view(source.Layer(), source.Handler(), nullptr);
     view.resize(kViewW, kViewH);
     view.show();
     const double lat0 = 25.0, lon0 = 121.0;
@@ -615,58 +633,51 @@ TEST_F(MapBrowserTest, ConfiguredTilesLieUnderTheRouteAndNothingElseIsFetched) {
     const QPoint start = InView(24.9995, 120.999, lat0, lon0);
     EXPECT_TRUE(RedNear(img, (start + QPoint(150, 140)) / 2)); // the route over the tiles
     EXPECT_EQ(MarkerBox(img), QRect(150 - kMarkerW / 2, 140 - kMarkerH, kMarkerW, kMarkerH));
-    // With remote tiles allowed the blocker is what keeps the service's
-    // script out; the tile server saw nothing but tiles.
-    EXPECT_GE(view.RequestBlocker().BlockedCount(), 1);
+    // The tile server saw nothing but tiles, each asked once, by us.
     ASSERT_FALSE(tiles.paths.isEmpty());
     for (const QString& path : tiles.paths)
         EXPECT_TRUE(path.startsWith(QLatin1String("/17/")) && path.endsWith(QLatin1String(".png")))
             << path.toStdString();
+    EXPECT_EQ(tiles.paths.removeDuplicates(), 0);
+    for (const QString& agent : tiles.userAgents)
+        EXPECT_EQ(agent.toStdString(), "Vireo/0.0 (tests)");
+    EXPECT_EQ(tiles.userAgents.size(), tiles.paths.size());
+    // The tiles went to the cache folder (stored before they were handed on).
+    EXPECT_TRUE(QDir(cacheDir.path() + QStringLiteral("/17")).exists());
 }
 
-TEST(MapRequestBlocker, LetsOnlyThePageItsMarkerAndTheConfiguredTileServerThrough) {
-    MapRequestBlocker none(QString{});
-    MapRequestBlocker tiles(QStringLiteral("https://tiles.example.org/{z}/{x}/{y}.png"));
+TEST(MapRequestBlocker, LetsOnlyThePageItsMarkerAndOurTileSchemeThrough) {
+    MapRequestBlocker blocker;
     const QUrl page(QStringLiteral("file:///opt/vireo/googlemap.html"));
-    EXPECT_FALSE(none.Allows(page)); // no page shown yet: no file at all
-    none.SetPage(QStringLiteral("/opt/vireo/googlemap.html"));
-    tiles.SetPage(QStringLiteral("/opt/vireo/googlemap.html"));
+    EXPECT_FALSE(blocker.Allows(page)); // no page shown yet: no file at all
+    blocker.SetPage(QStringLiteral("/opt/vireo/googlemap.html"));
     const struct {
         const char* url;
-        bool withoutTiles, withTiles;
+        bool allowed;
     } cases[] = {
-        {"file:///opt/vireo/googlemap.html", true, true},
-        {"file:///opt/vireo/maker.ico", true, true},
-        {"file:///opt/vireo/other.png", false, false},
-        {"file:///opt/vireo/sub/maker.ico", false, false},
-        {"file:///opt/maker.ico", false, false},
-        {"file:///opt/vireo/../vireo/maker.ico", true, true},
-        {"file:///opt/vireo/../maker.ico", false, false},
-        {"file:///etc/passwd", false, false},
-        {"file://host/opt/vireo/maker.ico", false, false},
-        {"qrc:/vireo/map/offline-maps.js", true, true},
-        {"data:image/svg+xml,%3Csvg%3E", true, true},
-        {"blob:file:///1234", true, true},
-        {"https://maps.googleapis.com/maps/api/js?v=3.exp&sensor=false", false, false},
-        {"http://127.0.0.1/x", false, false},
-        {"https://tiles.example.org/17/1/2.png", false, true},
-        {"https://tiles.example.org:8443/17/1/2.png", false, false},
-        {"http://tiles.example.org/17/1/2.png", false, false},
-        {"wss://tiles.example.org/", false, false},
-        {"ftp://tiles.example.org/17/1/2.png", false, false},
+        {"file:///opt/vireo/googlemap.html", true},
+        {"file:///opt/vireo/maker.ico", true},
+        {"file:///opt/vireo/other.png", false},
+        {"file:///opt/vireo/sub/maker.ico", false},
+        {"file:///opt/maker.ico", false},
+        {"file:///opt/vireo/../vireo/maker.ico", true},
+        {"file:///opt/vireo/../maker.ico", false},
+        {"file:///etc/passwd", false},
+        {"file://host/opt/vireo/maker.ico", false},
+        {"qrc:/vireo/map/offline-maps.js", true},
+        {"data:image/svg+xml,%3Csvg%3E", true},
+        {"blob:file:///1234", true},
+        {"https://maps.googleapis.com/maps/api/js?v=3.exp&sensor=false", false},
+        {"http://127.0.0.1/x", false},
+        {"https://tiles.example.org/17/1/2.png", false},
+        {"https://tiles.example.org:8443/17/1/2.png", false},
+        {"http://tiles.example.org/17/1/2.png", false},
+        {"wss://tiles.example.org/", false},
+        {"ftp://tiles.example.org/17/1/2.png", false},
+        {"vireotile://tiles/17/1/2", true},
     };
-    for (const auto& c : cases) {
-        const QUrl url(QString::fromLatin1(c.url));
-        EXPECT_EQ(none.Allows(url), c.withoutTiles) << c.url;
-        EXPECT_EQ(tiles.Allows(url), c.withTiles) << c.url;
-    }
-
-    // "{s}." spreads the tiles over the servers a, b and c, and no others.
-    const MapRequestBlocker spread(QStringLiteral("https://{s}.tiles.example.org/{z}/{x}/{y}.png"));
-    EXPECT_TRUE(spread.Allows(QUrl(QStringLiteral("https://a.tiles.example.org/17/1/2.png"))));
-    EXPECT_TRUE(spread.Allows(QUrl(QStringLiteral("https://c.tiles.example.org/17/1/2.png"))));
-    EXPECT_FALSE(spread.Allows(QUrl(QStringLiteral("https://d.tiles.example.org/17/1/2.png"))));
-    EXPECT_FALSE(spread.Allows(QUrl(QStringLiteral("https://tiles.example.org/17/1/2.png"))));
+    for (const auto& c : cases)
+        EXPECT_EQ(blocker.Allows(QUrl(QString::fromLatin1(c.url))), c.allowed) << c.url;
 }
 
 } // namespace
@@ -676,6 +687,7 @@ int main(int argc, char** argv) {
     // The engine as the program starts it (as root without its sandbox).
     // The view works without a display.
     vireo::PrepareWebEngine(false);
+    vireo::RegisterTileScheme();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
