@@ -643,7 +643,10 @@ TEST_F(MapBrowserTest, ConfiguredTilesLieUnderTheRouteAndNothingElseIsFetched) {
         EXPECT_EQ(agent.toStdString(), "Vireo/0.0 (tests)");
     EXPECT_EQ(tiles.userAgents.size(), tiles.paths.size());
     // The tiles went to the cache folder (stored before they were handed on).
-    EXPECT_TRUE(QDir(cacheDir.path() + QStringLiteral("/17")).exists());
+    const QStringList sources = QDir(cacheDir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(sources.size(), 1);
+    EXPECT_TRUE(sources[0].startsWith(QLatin1String("127.0.0.1_"))) << sources[0].toStdString();
+    EXPECT_TRUE(QDir(cacheDir.filePath(sources[0] + QStringLiteral("/17"))).exists());
 }
 
 TEST(MapRequestBlocker, LetsOnlyThePageItsMarkerAndOurTileSchemeThrough) {

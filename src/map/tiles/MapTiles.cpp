@@ -6,6 +6,7 @@
 #include "map/tiles/TileDiskCache.h"
 #include "map/tiles/TileSchemeHandler.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace vireo::tiles {
@@ -14,6 +15,30 @@ namespace {
 
 void SayGround(const std::string& problem) {
     std::fprintf(stderr, "vireo: %s; the map shows its plain ground\n", problem.c_str());
+}
+
+// Each online source keeps its tiles in a folder of its own under the cache
+// folder: tiles of one server are never shown for another's. Named after the
+// server (letters, digits, dots and dashes only) and a hash of the whole
+// template.
+std::string SourceFolder(const std::string& urlTemplate) {
+    std::uint32_t hash = 2166136261u; // FNV-1a
+    for (unsigned char c : urlTemplate) {
+        hash ^= c;
+        hash *= 16777619u;
+    }
+    std::string host;
+    const std::size_t start = urlTemplate.find("://");
+    for (std::size_t i = start == std::string::npos ? 0 : start + 3;
+         i < urlTemplate.size() && urlTemplate[i] != '/' && host.size() < 64; ++i) {
+        const char c = urlTemplate[i];
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '.' || c == '-';
+        host += plain ? c : '_';
+    }
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "-%08x", hash);
+    return host + suffix;
 }
 
 } // namespace
@@ -32,7 +57,8 @@ MapTiles::MapTiles(const TileChoice& choice, const std::string& cacheFolder,
     case TileSourceSpec::Kind::Url: {
         std::shared_ptr<TileDiskCache> cache;
         if (!cacheFolder.empty() && choice.cacheBytes > 0)
-            cache = std::make_shared<TileDiskCache>(cacheFolder, choice.cacheBytes);
+            cache = std::make_shared<TileDiskCache>(cacheFolder + "/" + SourceFolder(source.value),
+                                                    choice.cacheBytes);
         provider_ = std::make_unique<OnlineTiles>(source.value, std::move(cache), userAgent);
         layer_.minZoom = 0;
         layer_.maxNativeZoom = 19;

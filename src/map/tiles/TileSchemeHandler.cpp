@@ -3,6 +3,7 @@
 #include "map/tiles/TileProvider.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QUrl>
 #include <QWebEngineUrlRequestJob>
@@ -41,23 +42,25 @@ TileSchemeHandler::TileSchemeHandler(TileProvider& provider, QObject* parent)
     : QWebEngineUrlSchemeHandler(parent), provider_(provider) {}
 
 void TileSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
+    QElapsedTimer clock;
+    clock.start();
     int z = 0, x = 0, y = 0;
     if (job->requestMethod() != "GET" || !ParseTileUrl(job->requestUrl(), z, x, y)) {
         ++ground_;
         job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-        emit Answered(false);
+        emit Answered(false, clock.nsecsElapsed());
         return;
     }
     // The page drops tiles it no longer needs (a pan, a zoom): the engine
     // then deletes the job, maybe long before the tile is here.
     QPointer<QWebEngineUrlRequestJob> waiting(job);
-    provider_.Fetch(z, x, y, job, [this, waiting](std::optional<Tile> tile) {
+    provider_.Fetch(z, x, y, job, [this, waiting, clock](std::optional<Tile> tile) {
         if (!waiting)
             return;
         if (!tile) {
             ++ground_;
             waiting->fail(QWebEngineUrlRequestJob::UrlNotFound);
-            emit Answered(false);
+            emit Answered(false, clock.nsecsElapsed());
             return;
         }
         // The engine reads the device on its own thread: it holds its own
@@ -68,7 +71,7 @@ void TileSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
         body->open(QIODevice::ReadOnly);
         ++served_;
         waiting->reply(QByteArray::fromStdString(tile->mimeType), body);
-        emit Answered(true);
+        emit Answered(true, clock.nsecsElapsed());
     });
 }
 

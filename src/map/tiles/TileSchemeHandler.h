@@ -22,8 +22,9 @@ public:
     int Ground() const { return ground_; }
 
 signals:
-    // After each answer (for tests and measurements).
-    void Answered(bool withTile);
+    // After each answer (for tests and measurements): whether it was a tile,
+    // and the nanoseconds from the page's request to the answer.
+    void Answered(bool withTile, qint64 nanoseconds);
 
 private:
     TileProvider& provider_;
