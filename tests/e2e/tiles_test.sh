@@ -177,7 +177,17 @@ for mode in huge text stall redirect e404 e500; do
   rss=$(awk '/VmRSS/ { print $2 }' "/proc/$pid/status")
   [ "$rss" -lt 1500000 ] || fail "$mode: the program holds $rss kB"
   stop_vireo
-  echo "$mode: ground, answered, ${rss} kB"
+  # One line about the server however many tiles failed (a stalled server
+  # is only given up after the transfer timeout, later than this; a missing
+  # tile is no fault of the server).
+  lines=$(grep -c 'tile server' "$work/vireo.log" || true)
+  case $mode in
+  stall) expected="0 1" ;;
+  e404) expected=0 ;;
+  *) expected=1 ;;
+  esac
+  [[ " $expected " == *" $lines "* ]] || fail "$mode: $lines lines about the server: $(grep 'tile server' "$work/vireo.log")"
+  echo "$mode: ground, answered, ${rss} kB, $lines line(s) on stderr"
 done
 stop_server
 echo "tiles: all cases passed"
