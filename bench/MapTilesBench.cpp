@@ -1,8 +1,8 @@
 // The street map's tiles in the real map view, from an MBTiles file and from
 // the disk cache of online tiles (fresh, so no network is asked):
-//   - a tile from the source to the page: the handler's time from the page's
-//     request to its answer, and the engine's own resource timing of the
-//     tile (request to last byte in the page), median and 95th percentile;
+//   - a tile from the source to the page: the time from the page's request
+//     reaching the program to the tile handed to the engine, median and
+//     95th percentile;
 //   - after a pan of one tile and after a zoom step on a covered area, the
 //     time until the view's tiles have all loaded.
 //
@@ -59,13 +59,14 @@ QVariant Run(MapBrowser& view, const QString& code) {
     return result;
 }
 
-// The page's Leaflet map and its tile layer.
+// The page's Leaflet map and its tile layer (Leaflet is no global of the
+// page: found by what they have).
 const char* kFind = R"(
 (function () {
   var divs = document.querySelectorAll('div'), m = null;
   for (var i = 0; i < divs.length && !m; ++i) if (divs[i].vireoMap_) m = divs[i].vireoMap_.leaflet_;
   var layer = null;
-  if (m) m.eachLayer(function (l) { if (l instanceof L.TileLayer) layer = l; });
+  if (m) m.eachLayer(function (l) { if (typeof l.getTileUrl === 'function' && typeof l.isLoading === 'function') layer = l; });
   window.__benchMap = m; window.__benchLayer = layer;
   return !!(m && layer);
 })())";
@@ -89,7 +90,7 @@ QString Move(const QString& move) {
 }
 
 struct Figures {
-    std::vector<double> handlerMs, pageMs, panMs, zoomMs;
+    std::vector<double> handlerMs, panMs, zoomMs;
 };
 
 void Measure(const char* name, const MapTileLayer& layer, tiles::TileSchemeHandler& handler,
@@ -112,6 +113,11 @@ void Measure(const char* name, const MapTileLayer& layer, tiles::TileSchemeHandl
     clock.start();
     while ((view.Busy() || !Run(view, QString::fromLatin1(kFind)).toBool()) && clock.elapsed() < 20000)
         QTest::qWait(20);
+    if (!Run(view, QString::fromLatin1(kFind)).toBool()) {
+        std::fprintf(stderr, "%s: no tile layer on the page (%s)\n", name,
+                     qPrintable(Run(view, QStringLiteral("typeof L + ' ' + document.querySelectorAll('div').length + ' ' + Array.prototype.filter.call(document.querySelectorAll('div'), function (d) { return !!d.vireoMap_; }).length + ' ' + document.querySelectorAll('img.leaflet-tile').length")).toString()));
+        return;
+    }
     const auto waitMove = [&](const QString& move, std::vector<double>& into) {
         Run(view, Move(move));
         QElapsedTimer wait;
@@ -135,18 +141,8 @@ void Measure(const char* name, const MapTileLayer& layer, tiles::TileSchemeHandl
         waitMove(QStringLiteral("m.setZoom(m.getZoom() === 17 ? 16 : 17, {animate: false})"),
                  f.zoomMs);
     }
-    const QVariantList timings =
-        Run(view, QStringLiteral("performance.getEntriesByType('resource').filter(function (e) {"
-                                 " return e.name.indexOf('vireotile:') === 0; }).map(function (e) {"
-                                 " return e.responseEnd - e.startTime; })"))
-            .toList();
-    for (const QVariant& t : timings)
-        f.pageMs.push_back(t.toDouble());
-    std::printf("%-8s %5zu tiles: handler median %.3f ms, p95 %.3f ms | in the page (%zu) median "
-                "%.2f ms, p95 %.2f ms\n",
-                name, f.handlerMs.size(), Percentile(f.handlerMs, 0.5),
-                Percentile(f.handlerMs, 0.95), f.pageMs.size(), Percentile(f.pageMs, 0.5),
-                Percentile(f.pageMs, 0.95));
+    std::printf("%-8s %5zu tiles, request to answer: median %.3f ms, p95 %.3f ms\n", name,
+                f.handlerMs.size(), Percentile(f.handlerMs, 0.5), Percentile(f.handlerMs, 0.95));
     std::printf("%-8s view complete after a pan (%zu): median %.1f ms, p95 %.1f ms, max %.1f ms\n",
                 name, f.panMs.size(), Percentile(f.panMs, 0.5), Percentile(f.panMs, 0.95),
                 Percentile(f.panMs, 1.0));
@@ -187,7 +183,9 @@ int main(int argc, char** argv) {
         // The same tiles as a fresh disk cache of an online source that is
         // never reached (nothing listens on port 9 of loopback).
         const QString cacheFolder = dir.filePath(QStringLiteral("cache"));
-        tiles::TileDiskCache cache(cacheFolder.toStdString(), 300ull << 20);
+        const std::string server = "http://127.0.0.1:9/{z}/{x}/{y}.png";
+        tiles::TileDiskCache cache(
+            tiles::MapTiles::SourceCacheFolder(cacheFolder.toStdString(), server), 300ull << 20);
         const auto source = tiles::OpenMbtiles(mbtiles);
         const tiles::TileRange range = source->Range();
         for (int z = range.minZoom; z <= range.maxZoom; ++z)
@@ -206,8 +204,7 @@ int main(int argc, char** argv) {
                 }
             }
         tiles::TileChoice choice;
-        choice.source = tiles::ParseTileSource("http://127.0.0.1:9/{z}/{x}/{y}.png");
-        choice.source.problem.clear();
+        choice.source = tiles::ParseTileSource(server);
         const tiles::MapTiles online(choice, cacheFolder.toStdString(), "bench");
         MapTileLayer layer = online.Layer();
         layer.minZoom = range.minZoom;

@@ -57,7 +57,7 @@ MapTiles::MapTiles(const TileChoice& choice, const std::string& cacheFolder,
     case TileSourceSpec::Kind::Url: {
         std::shared_ptr<TileDiskCache> cache;
         if (!cacheFolder.empty() && choice.cacheBytes > 0)
-            cache = std::make_shared<TileDiskCache>(cacheFolder + "/" + SourceFolder(source.value),
+            cache = std::make_shared<TileDiskCache>(SourceCacheFolder(cacheFolder, source.value),
                                                     choice.cacheBytes);
         provider_ = std::make_unique<OnlineTiles>(source.value, std::move(cache), userAgent);
         layer_.minZoom = 0;
@@ -88,6 +88,11 @@ MapTiles::MapTiles(const TileChoice& choice, const std::string& cacheFolder,
 }
 
 MapTiles::~MapTiles() = default;
+
+std::string MapTiles::SourceCacheFolder(const std::string& cacheFolder,
+                                        const std::string& urlTemplate) {
+    return cacheFolder + "/" + SourceFolder(urlTemplate);
+}
 
 QWebEngineUrlSchemeHandler* MapTiles::Handler() const {
     return handler_.get();

@@ -26,6 +26,12 @@ public:
              QObject* parent = nullptr);
     ~MapTiles() override;
 
+    // Where the tiles of the online source urlTemplate are kept under
+    // cacheFolder: a folder of its own, so that no server's tiles are shown
+    // for another's.
+    static std::string SourceCacheFolder(const std::string& cacheFolder,
+                                         const std::string& urlTemplate);
+
     const MapTileLayer& Layer() const { return layer_; }
     // nullptr when there is nothing to draw but the ground.
     QWebEngineUrlSchemeHandler* Handler() const;
