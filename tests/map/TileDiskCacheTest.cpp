@@ -9,6 +9,10 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace vireo::tiles {
 namespace {
 
@@ -160,6 +164,35 @@ TEST(TileDiskCache, DamagedAndStrangeFilesAreIgnored) {
     EXPECT_TRUE(small.Get(4, 0, 0).has_value());
     EXPECT_FALSE(small.Get(4, 3, 2).has_value());
     EXPECT_TRUE(std::filesystem::exists(temp / "README.txt"));
+}
+
+// Another thread reads while a tile is replaced again and again: it sees the
+// old tile or the new one, whole, never a half-written file or none.
+TEST(TileDiskCache, ReadersNeverSeeAHalfWrittenTile) {
+    TempFolder temp;
+    TileDiskCache cache(temp.Path(), 64 << 20);
+    const std::string first = Png(std::string(200'000, '1'));
+    const std::string second = Png(std::string(150'000, '2'));
+    ASSERT_TRUE(cache.Put(9, 5, 5, Cached(first)));
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0}, wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 2; ++t)
+        readers.emplace_back([&] {
+            while (!done.load()) {
+                const auto got = cache.Get(9, 5, 5);
+                if (!got || (got->tile.bytes != first && got->tile.bytes != second))
+                    ++wrong;
+                ++reads;
+            }
+        });
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(cache.Put(9, 5, 5, Cached(i % 2 ? first : second)));
+    done = true;
+    for (auto& reader : readers)
+        reader.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(TileDiskCache, DefaultFolder) {
