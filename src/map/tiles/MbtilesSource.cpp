@@ -171,8 +171,10 @@ private:
             return Name() + " is damaged";
         if (primary == SQLITE_INTERRUPT)
             return Name() + " takes too long to answer";
+        if (primary == SQLITE_CANTOPEN && db_ != nullptr && sqlite3_system_errno(db_) != 0)
+            return Name() + " cannot be opened: " + std::strerror(sqlite3_system_errno(db_));
         if (primary == SQLITE_CANTOPEN)
-            return Name() + " cannot be opened: " + std::strerror(errno);
+            return Name() + " cannot be opened";
         return Name() + " cannot be read: " + PlainAttribution(sqlite3_errstr(rc));
     }
 
