@@ -88,8 +88,8 @@ const Area& TheArea() {
                                   SQLITE_STATIC);
                 sqlite3_step(insert);
                 sqlite3_reset(insert);
-                const std::string dir = a.tileFolder + "/" + std::to_string(kZoom) + "/" +
-                                        std::to_string(x);
+                const std::string dir =
+                    a.tileFolder + "/" + std::to_string(kZoom) + "/" + std::to_string(x);
                 std::filesystem::create_directories(dir);
                 std::ofstream(dir + "/" + std::to_string(y) + ".png", std::ios::binary) << bytes;
                 cache.Put(kZoom, x, y, CachedTile{Tile{bytes, "image/png"}, "\"etag\"", "", 0});
@@ -213,8 +213,8 @@ public:
         std::printf("\nOne tile, in microseconds (real time, %d tiles each):\n", kRepetitions);
         for (const char* name : {"BM_MbtilesRead", "BM_DiskCacheGet", "BM_TileFolderRead"}) {
             auto& f = figures_[name];
-            std::printf("%-20s median %8.1f   p95 %8.1f   goal p95 < 5000: %s\n", name,
-                        f["median"], f["p95"], f["p95"] < 5000 ? "met" : "NOT MET");
+            std::printf("%-20s median %8.1f   p95 %8.1f   goal p95 < 5000: %s\n", name, f["median"],
+                        f["p95"], f["p95"] < 5000 ? "met" : "NOT MET");
         }
         for (const char* name : {"BM_DiskCachePutWhenFull", "BM_MbtilesOpen"}) {
             auto& f = figures_[name];

@@ -2,8 +2,8 @@
 // end up in it (a damaged file after a crash, a stranger's file, a link): such
 // files are ignored, never served and never a crash.
 
-#include "TileTestFiles.h"
 #include "map/tiles/TileDiskCache.h"
+#include "TileTestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +31,9 @@ TEST(TileDiskCache, RoundTripInPrivateFolders) {
     const std::string folder = temp / "cache/vireo/tiles";
     TileDiskCache cache(folder, 1 << 20);
     EXPECT_FALSE(cache.Get(17, 70406, 42987).has_value());
-    ASSERT_TRUE(cache.Put(17, 70406, 42987,
-                          Cached(Png("street"), 1'800'000'000, "\"abc-1\"",
-                                 "Tue, 14 Nov 2023 22:13:20 GMT")));
+    ASSERT_TRUE(cache.Put(
+        17, 70406, 42987,
+        Cached(Png("street"), 1'800'000'000, "\"abc-1\"", "Tue, 14 Nov 2023 22:13:20 GMT")));
     const auto got = cache.Get(17, 70406, 42987);
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(got->tile.bytes, Png("street"));
@@ -43,8 +43,8 @@ TEST(TileDiskCache, RoundTripInPrivateFolders) {
     EXPECT_EQ(got->freshUntil, 1'800'000'000);
     EXPECT_FALSE(cache.Get(17, 70406, 42988).has_value());
 
-    for (const std::string& made : {temp / "cache", temp / "cache/vireo", folder,
-                                    folder + "/17", folder + "/17/70406"}) {
+    for (const std::string& made :
+         {temp / "cache", temp / "cache/vireo", folder, folder + "/17", folder + "/17/70406"}) {
         struct stat st {};
         ASSERT_EQ(::stat(made.c_str(), &st), 0) << made;
         EXPECT_EQ(st.st_mode & 0777, 0700u) << made;
