@@ -2,12 +2,16 @@
 // end up in it (a damaged file after a crash, a stranger's file, a link): such
 // files are ignored, never served and never a crash.
 
-#include "TileTestFiles.h"
 #include "map/tiles/TileDiskCache.h"
+#include "TileTestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace vireo::tiles {
 namespace {
@@ -27,9 +31,9 @@ TEST(TileDiskCache, RoundTripInPrivateFolders) {
     const std::string folder = temp / "cache/vireo/tiles";
     TileDiskCache cache(folder, 1 << 20);
     EXPECT_FALSE(cache.Get(17, 70406, 42987).has_value());
-    ASSERT_TRUE(cache.Put(17, 70406, 42987,
-                          Cached(Png("street"), 1'800'000'000, "\"abc-1\"",
-                                 "Tue, 14 Nov 2023 22:13:20 GMT")));
+    ASSERT_TRUE(cache.Put(
+        17, 70406, 42987,
+        Cached(Png("street"), 1'800'000'000, "\"abc-1\"", "Tue, 14 Nov 2023 22:13:20 GMT")));
     const auto got = cache.Get(17, 70406, 42987);
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(got->tile.bytes, Png("street"));
@@ -39,8 +43,8 @@ TEST(TileDiskCache, RoundTripInPrivateFolders) {
     EXPECT_EQ(got->freshUntil, 1'800'000'000);
     EXPECT_FALSE(cache.Get(17, 70406, 42988).has_value());
 
-    for (const std::string& made : {temp / "cache", temp / "cache/vireo", folder,
-                                    folder + "/17", folder + "/17/70406"}) {
+    for (const std::string& made :
+         {temp / "cache", temp / "cache/vireo", folder, folder + "/17", folder + "/17/70406"}) {
         struct stat st {};
         ASSERT_EQ(::stat(made.c_str(), &st), 0) << made;
         EXPECT_EQ(st.st_mode & 0777, 0700u) << made;
@@ -160,6 +164,35 @@ TEST(TileDiskCache, DamagedAndStrangeFilesAreIgnored) {
     EXPECT_TRUE(small.Get(4, 0, 0).has_value());
     EXPECT_FALSE(small.Get(4, 3, 2).has_value());
     EXPECT_TRUE(std::filesystem::exists(temp / "README.txt"));
+}
+
+// Another thread reads while a tile is replaced again and again: it sees the
+// old tile or the new one, whole, never a half-written file or none.
+TEST(TileDiskCache, ReadersNeverSeeAHalfWrittenTile) {
+    TempFolder temp;
+    TileDiskCache cache(temp.Path(), 64 << 20);
+    const std::string first = Png(std::string(200'000, '1'));
+    const std::string second = Png(std::string(150'000, '2'));
+    ASSERT_TRUE(cache.Put(9, 5, 5, Cached(first)));
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0}, wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 2; ++t)
+        readers.emplace_back([&] {
+            while (!done.load()) {
+                const auto got = cache.Get(9, 5, 5);
+                if (!got || (got->tile.bytes != first && got->tile.bytes != second))
+                    ++wrong;
+                ++reads;
+            }
+        });
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(cache.Put(9, 5, 5, Cached(i % 2 ? first : second)));
+    done = true;
+    for (auto& reader : readers)
+        reader.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(TileDiskCache, DefaultFolder) {

@@ -3,9 +3,9 @@
 // folder comes from the user and may be damaged or made to harm: the worst it
 // may do is show the ground, with one line saying why.
 
+#include "map/tiles/TileSource.h"
 #include "TestPreconditions.h"
 #include "TileTestFiles.h"
-#include "map/tiles/TileSource.h"
 
 #include <gtest/gtest.h>
 
@@ -121,8 +121,8 @@ TEST(SniffImageType, ByTheBytesAlone) {
         {Png(""), "image/png"},
         {Jpeg(""), "image/jpeg"},
         {Webp(""), "image/webp"},
-        {std::string("\x89PNG\r\n\x1a", 7), ""},        // cut short
-        {std::string("\x1f\x8b\x08\x00", 4), ""},       // gzip: a vector tile
+        {std::string("\x89PNG\r\n\x1a", 7), ""},         // cut short
+        {std::string("\x1f\x8b\x08\x00", 4), ""},        // gzip: a vector tile
         {std::string("RIFF\x20\0\0\0WAVEfmt ", 16), ""}, // RIFF, but sound
         {"<html>not found</html>", ""},
         {"", ""},
@@ -136,9 +136,12 @@ TEST(IsTileAddress, TheGridOfEachZoom) {
         int z, x, y;
         bool ok;
     } const cases[] = {
-        {0, 0, 0, true},  {0, 1, 0, false}, {1, 1, 1, true},   {1, 2, 0, false},
-        {3, 7, 7, true},  {3, 0, 8, false}, {2, -1, 0, false}, {2, 0, -1, false},
-        {-1, 0, 0, false}, {30, (1 << 30) - 1, 0, true}, {31, 0, 0, false},
+        {0, 0, 0, true},   {0, 1, 0, false},
+        {1, 1, 1, true},   {1, 2, 0, false},
+        {3, 7, 7, true},   {3, 0, 8, false},
+        {2, -1, 0, false}, {2, 0, -1, false},
+        {-1, 0, 0, false}, {30, (1 << 30) - 1, 0, true},
+        {31, 0, 0, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsTileAddress(c.z, c.x, c.y), c.ok) << c.z << "/" << c.x << "/" << c.y;
@@ -253,16 +256,11 @@ TEST(Mbtiles, TilesThatAreTheGround) {
     const struct {
         int z, x, y;
         const char* why;
-    } ground[] = {{3, 2, 0, "one byte over the limit"},
-                  {3, 3, 0, "many times the limit"},
-                  {3, 4, 0, "not a picture"},
-                  {3, 5, 0, "empty"},
-                  {3, 8, 0, "column past the grid"},
-                  {3, 0, 8, "row past the grid"},
-                  {3, 0, -1, "negative row"},
-                  {5, 0, 0, "above maxzoom"},
-                  {1, 0, 0, "below minzoom"},
-                  {-1, 0, 0, "negative zoom"}};
+    } ground[] = {{3, 2, 0, "one byte over the limit"}, {3, 3, 0, "many times the limit"},
+                  {3, 4, 0, "not a picture"},           {3, 5, 0, "empty"},
+                  {3, 8, 0, "column past the grid"},    {3, 0, 8, "row past the grid"},
+                  {3, 0, -1, "negative row"},           {5, 0, 0, "above maxzoom"},
+                  {1, 0, 0, "below minzoom"},           {-1, 0, 0, "negative zoom"}};
     for (const auto& g : ground)
         EXPECT_FALSE(source->Read(g.z, g.x, g.y).has_value()) << g.why;
     // A bad tile is not a broken file.
@@ -454,8 +452,8 @@ TEST(TileFolder, TilesAndTheGround) {
         {7, 0, 0, "", "zoom folder 07 is not zoom 7"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.z) + "/" + std::to_string(c.x) + "/" +
-                     std::to_string(c.y) + ": " + c.type);
+        SCOPED_TRACE(std::to_string(c.z) + "/" + std::to_string(c.x) + "/" + std::to_string(c.y) +
+                     ": " + c.type);
         const auto tile = source->Read(c.z, c.x, c.y);
         if (c.bytes.empty()) {
             EXPECT_FALSE(tile.has_value());

@@ -16,10 +16,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
-#include <mutex>
 #include <cstdint>
+#include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -171,8 +171,10 @@ private:
             return Name() + " is damaged";
         if (primary == SQLITE_INTERRUPT)
             return Name() + " takes too long to answer";
+        if (primary == SQLITE_CANTOPEN && db_ != nullptr && sqlite3_system_errno(db_) != 0)
+            return Name() + " cannot be opened: " + std::strerror(sqlite3_system_errno(db_));
         if (primary == SQLITE_CANTOPEN)
-            return Name() + " cannot be opened: " + std::strerror(errno);
+            return Name() + " cannot be opened";
         return Name() + " cannot be read: " + PlainAttribution(sqlite3_errstr(rc));
     }
 
@@ -183,9 +185,9 @@ private:
         if (!S_ISREG(st.st_mode))
             return Fail(Name() + " is not a file");
         const std::string uri = UriFor(path_);
-        int rc = sqlite3_open_v2(uri.c_str(), &db_,
-                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+        int rc =
+            sqlite3_open_v2(uri.c_str(), &db_,
+                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK)
             return Fail(OpenFailure(rc));
         // A hostile file: no value larger than a tile is loaded, views call
@@ -246,8 +248,7 @@ private:
             ::close(fd);
         if (got == 0)
             return ""; // SQLite takes an empty file for an empty database
-        if (got != static_cast<ssize_t>(sizeof h) ||
-            std::memcmp(h, "SQLite format 3", 16) != 0)
+        if (got != static_cast<ssize_t>(sizeof h) || std::memcmp(h, "SQLite format 3", 16) != 0)
             return Name() + " is not an SQLite database";
         const auto number = [&h](int at) {
             return (std::uint32_t{h[at]} << 24) | (std::uint32_t{h[at + 1]} << 16) |
@@ -287,8 +288,8 @@ private:
                              std::optional<int>& maxZoom) {
         sqlite3_stmt* statement = nullptr;
         ticks_ = 0;
-        int rc = sqlite3_prepare_v2(db_, "SELECT name, value FROM metadata", -1, &statement,
-                                    nullptr);
+        int rc =
+            sqlite3_prepare_v2(db_, "SELECT name, value FROM metadata", -1, &statement, nullptr);
         if (rc != SQLITE_OK) {
             sqlite3_finalize(statement);
             // The table is expected but not needed: its values have defaults.
@@ -326,8 +327,8 @@ private:
     std::string CheckFirstTile() {
         sqlite3_stmt* statement = nullptr;
         ticks_ = 0;
-        int rc = sqlite3_prepare_v2(db_, "SELECT substr(tile_data, 1, 16) FROM tiles LIMIT 1",
-                                    -1, &statement, nullptr);
+        int rc = sqlite3_prepare_v2(db_, "SELECT substr(tile_data, 1, 16) FROM tiles LIMIT 1", -1,
+                                    &statement, nullptr);
         std::string head;
         if (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
             const void* data = sqlite3_column_blob(statement, 0);

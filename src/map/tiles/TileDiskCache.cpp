@@ -1,7 +1,7 @@
 #include "map/tiles/TileDiskCache.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <ctime>
@@ -67,8 +67,7 @@ std::optional<int> Number(std::string_view text, int most) {
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || text.size() > 10 || (text.size() > 1 && text[0] == '0') ||
-        error != std::errc() ||
-        end != text.data() + text.size() || value < 0 || value > most)
+        error != std::errc() || end != text.data() + text.size() || value < 0 || value > most)
         return std::nullopt;
     return value;
 }
@@ -205,9 +204,11 @@ void TileDiskCache::ScanLocked() const {
                     continue;
                 }
                 const std::size_t suffix = name.size() - std::strlen(kSuffix);
-                if (name.size() <= std::strlen(kSuffix) || name.compare(suffix, std::string::npos, kSuffix) != 0)
+                if (name.size() <= std::strlen(kSuffix) ||
+                    name.compare(suffix, std::string::npos, kSuffix) != 0)
                     continue;
-                const std::optional<int> y = Number(std::string_view(name).substr(0, suffix), (1 << *z) - 1);
+                const std::optional<int> y =
+                    Number(std::string_view(name).substr(0, suffix), (1 << *z) - 1);
                 if (!y)
                     continue;
                 NoteLocked(KeyOf(*z, *x, *y), static_cast<std::uint64_t>(st.st_size), MtimeNs(st));
@@ -217,8 +218,7 @@ void TileDiskCache::ScanLocked() const {
 }
 
 bool TileDiskCache::WriteLocked(int z, int x, int y, const CachedTile& tile) {
-    const std::string xFolder =
-        folder_ + '/' + std::to_string(z) + '/' + std::to_string(x);
+    const std::string xFolder = folder_ + '/' + std::to_string(z) + '/' + std::to_string(x);
     if (!MakeFolders(xFolder))
         return false;
     const std::string type = tile.tile.mimeType.size() <= kMaxTypeBytes ? tile.tile.mimeType : "";

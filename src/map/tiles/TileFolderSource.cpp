@@ -21,8 +21,8 @@ std::optional<int> FolderZoom(const char* name) {
     const std::string_view text(name);
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || text.size() > 2 || (text.size() > 1 && text[0] == '0') || error != std::errc() ||
-        end != text.data() + text.size() || value > kMaxZoom)
+    if (text.empty() || text.size() > 2 || (text.size() > 1 && text[0] == '0') ||
+        error != std::errc() || end != text.data() + text.size() || value > kMaxZoom)
         return std::nullopt;
     return value;
 }
@@ -61,8 +61,8 @@ public:
         if (!problem_.empty() || !IsTileAddress(z, x, y) || z < range_.minZoom ||
             z > range_.maxZoom)
             return std::nullopt;
-        const std::string stem = path_ + '/' + std::to_string(z) + '/' + std::to_string(x) +
-                                 '/' + std::to_string(y);
+        const std::string stem =
+            path_ + '/' + std::to_string(z) + '/' + std::to_string(x) + '/' + std::to_string(y);
         for (const char* extension : {".png", ".jpg", ".jpeg", ".webp"}) {
             std::optional<std::string> bytes = ReadTileFile(stem + extension);
             if (!bytes)

@@ -107,7 +107,7 @@ TileSourceSpec ParseTileSource(std::string_view text) {
         }
         spec.value = path;
         spec.kind = EndsWithNoCase(path, ".mbtiles") ? TileSourceSpec::Kind::Mbtiles
-                                                    : TileSourceSpec::Kind::Folder;
+                                                     : TileSourceSpec::Kind::Folder;
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0) {
             spec.problem = "no tile file or folder " + path + ": " + std::strerror(errno);
@@ -201,11 +201,10 @@ std::string PlainAttribution(std::string_view text) {
             ++i;
             continue;
         }
-        const bool space = code == ' ' || code == '\t' || code == '\n' || code == '\r' ||
-                           code == 0xa0;
-        const bool control = code < 0x20 || (code >= 0x7f && code <= 0x9f) ||
-                             code == 0x2028 || code == 0x2029 ||
-                             (code >= 0x202a && code <= 0x202e) ||
+        const bool space =
+            code == ' ' || code == '\t' || code == '\n' || code == '\r' || code == 0xa0;
+        const bool control = code < 0x20 || (code >= 0x7f && code <= 0x9f) || code == 0x2028 ||
+                             code == 0x2029 || (code >= 0x202a && code <= 0x202e) ||
                              (code >= 0x2066 && code <= 0x2069) || code == 0xfeff;
         if (space) {
             if (!blank && out.size() < kMaxAttributionBytes) {
@@ -237,7 +236,8 @@ std::string TileUrl(std::string_view urlTemplate, int z, int x, int y) {
                 continue;
             }
             if (name == 's') {
-                out += static_cast<char>('a' + (static_cast<unsigned>(x) + static_cast<unsigned>(y)) % 3u);
+                out += static_cast<char>(
+                    'a' + (static_cast<unsigned>(x) + static_cast<unsigned>(y)) % 3u);
                 i += 2;
                 continue;
             }

@@ -60,7 +60,7 @@ struct TileBounds {
 struct TileRange {
     int minZoom = 0;
     int maxZoom = 19;
-    std::string attribution; // plain text, never markup
+    std::string attribution;          // plain text, never markup
     std::optional<TileBounds> bounds; // when the source says
 };
 
