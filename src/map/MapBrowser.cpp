@@ -1,6 +1,7 @@
 #include "map/MapBrowser.h"
 
 #include "map/MapRequestBlocker.h"
+#include "map/TileScheme.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -11,11 +12,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlSchemeHandler>
 #include <functional>
-
-#ifndef VIREO_TILE_URL
-#define VIREO_TILE_URL ""
-#endif
 
 // Resources of a static library are registered by hand (outside any namespace).
 static void InitMapResources() {
@@ -109,46 +107,47 @@ QUrl AttributionUrl(const QString& text) {
                : QUrl();
 }
 
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 // The stand-in, with what it needs handed over in a global it removes at
-// once: the tile settings and Leaflet's style as JSON, Leaflet itself as a
-// function it runs when the first map is made.
-QString OfflineMapScript(const MapTileSettings& tiles) {
+// once: the tile layer's fields and Leaflet's style as JSON values, Leaflet
+// itself as a function it runs when the first map is made. JSON keeps text
+// from a tile source (its credit line) data, never code.
+QString OfflineMapScript(const MapTileLayer& layer) {
     InitMapResources();
-    const QJsonObject config{
-        {QStringLiteral("tileUrl"), tiles.tileUrl},
-        {QStringLiteral("minZoom"), tiles.minZoom},
-        {QStringLiteral("maxNativeZoom"), tiles.maxNativeZoom},
-        {QStringLiteral("attribution"), tiles.attribution},
+    const QJsonObject fields{
+        {QStringLiteral("tileUrl"), FromUtf8(layer.url)},
+        {QStringLiteral("minZoom"), layer.minZoom},
+        {QStringLiteral("maxNativeZoom"), layer.maxNativeZoom},
+        {QStringLiteral("attribution"), FromUtf8(layer.attribution)},
         {QStringLiteral("attributionUrl"),
-         AttributionUrl(tiles.attributionUrl).toString(QUrl::FullyEncoded)},
-        {QStringLiteral("css"), Resource(QStringLiteral("leaflet.css"))},
-    };
+         AttributionUrl(FromUtf8(layer.attributionUrl)).toString(QUrl::FullyEncoded)},
+        {QStringLiteral("css"), Resource(QStringLiteral("leaflet.css"))}};
+    const QByteArray json = QJsonDocument(fields).toJson(QJsonDocument::Compact);
     return QStringLiteral("window.__vireoMapConfig = (function (config) {\n"
                           "config.leaflet = function () {\n") +
            Resource(QStringLiteral("leaflet.js")) +
-           QStringLiteral("\n};\nreturn config;\n})(%1);\n")
-               .arg(QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact))) +
+           QStringLiteral("\n};\nreturn config;\n})(%1);\n").arg(QString::fromUtf8(json)) +
            Resource(QStringLiteral("offline-maps.js"));
-}
-
-bool IsRemote(const QString& tileUrl) {
-    return tileUrl.startsWith(QLatin1String("http://")) ||
-           tileUrl.startsWith(QLatin1String("https://"));
 }
 
 } // namespace
 
-QString MapBrowser::ConfiguredTileUrl() {
-    return QStringLiteral(VIREO_TILE_URL);
-}
-
-MapBrowser::MapBrowser(QWidget* parent) : MapBrowser(ConfiguredTileUrl(), parent) {}
+MapBrowser::MapBrowser(QWidget* parent) : MapBrowser(MapTileLayer{}, nullptr, parent) {}
 
 MapBrowser::MapBrowser(const QString& tileUrl, QWidget* parent)
     : MapBrowser(MapTileSettings{tileUrl, 0, 19, {}, {}}, parent) {}
 
-MapBrowser::MapBrowser(const MapTileSettings& tiles, QWidget* parent) : QWebEngineView(parent) {
-    const QString& tileUrl = tiles.tileUrl;
+MapBrowser::MapBrowser(const MapTileSettings& tiles, QWidget* parent)
+    : MapBrowser(MapTileLayer{tiles.tileUrl.toStdString(), tiles.minZoom, tiles.maxNativeZoom,
+                              tiles.attribution.toStdString(), tiles.attributionUrl.toStdString()},
+                 nullptr, parent) {}
+
+MapBrowser::MapBrowser(const MapTileLayer& layer, QWebEngineUrlSchemeHandler* tiles,
+                       QWidget* parent)
+    : QWebEngineView(parent) {
     // A private, off-the-record profile: no cookies, cache or history of the
     // map end up in the user's browser profile. Destruction order matters
     // (the page must go before its profile, the profile before the
@@ -160,22 +159,25 @@ MapBrowser::MapBrowser(const MapTileSettings& tiles, QWidget* parent) : QWebEngi
             NoteScriptMessage(level, message, line, source);
         });
     page_ = page;
-    page->SetAttributionUrl(AttributionUrl(tiles.attributionUrl));
+    page->SetAttributionUrl(AttributionUrl(FromUtf8(layer.attributionUrl)));
     profile->setParent(page);
-    blocker_ = new MapRequestBlocker(tileUrl, page);
+    blocker_ = new MapRequestBlocker(FromUtf8(layer.url), page);
     profile->setUrlRequestInterceptor(blocker_);
+    // The page gets its tiles from us, through our own scheme; the engine
+    // itself never fetches one.
+    if (tiles)
+        profile->installUrlSchemeHandler(kTileScheme, tiles);
 
     QWebEngineSettings* settings = page->settings();
-    // A file page may not reach the network; only configured tiles need it,
-    // and the blocker still lets nothing but their server through.
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, IsRemote(tileUrl));
+    // A file page may not reach the network.
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
 
     QWebEngineScript script;
     script.setName(QStringLiteral("vireo-offline-maps"));
-    script.setSourceCode(OfflineMapScript(tiles));
+    script.setSourceCode(OfflineMapScript(layer));
     // Before the page's own scripts, in the page's world, so its
     // "new google.maps.Map(...)" finds ours.
     script.setInjectionPoint(QWebEngineScript::DocumentCreation);

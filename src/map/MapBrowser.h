@@ -9,6 +9,7 @@
 
 #include "map/MapBrowserPort.h"
 #include "map/MapRouteUpdate.h"
+#include "map/MapTileLayer.h"
 
 #include <QStringList>
 #include <QUrl>
@@ -17,6 +18,7 @@
 #include <string>
 
 class QWebEngineProfile;
+class QWebEngineUrlSchemeHandler;
 
 namespace vireo {
 
@@ -35,9 +37,7 @@ struct MapTileSettings {
 class MapBrowser : public QWebEngineView, public MapBrowserPort {
     Q_OBJECT
 public:
-    // The raster tile address configured when building (none by default).
-    static QString ConfiguredTileUrl();
-
+    // The plain ground, no tiles.
     explicit MapBrowser(QWidget* parent = nullptr);
     // tileUrl: a {z}/{x}/{y} template for raster tiles under the route, or ""
     // for none.
@@ -45,6 +45,10 @@ public:
     // tiles: the tiles and their attribution. A click on the attribution's
     // link opens it in the desktop's browser, never in the map view.
     MapBrowser(const MapTileSettings& tiles, QWidget* parent);
+    // layer: what the page draws under the route. tiles: answers the page's
+    // requests of the tile scheme (see TileScheme.h); it must outlive the
+    // view. nullptr: the scheme answers nothing.
+    MapBrowser(const MapTileLayer& layer, QWebEngineUrlSchemeHandler* tiles, QWidget* parent);
     ~MapBrowser() override;
 
     // Loads the page file at path.

@@ -10,17 +10,9 @@ namespace vireo {
 
 namespace {
 
-bool IsRemoteScheme(const QString& scheme) {
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
-
 // A scheme the program registered with the engine: its own handler answers it.
 bool IsOwnScheme(const QString& scheme) {
     return !scheme.isEmpty() && !QWebEngineUrlScheme::schemeByName(scheme.toLatin1()).name().isEmpty();
-}
-
-int DefaultPort(const QString& scheme) {
-    return scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1;
 }
 
 } // namespace
@@ -32,8 +24,8 @@ MapRequestBlocker::MapRequestBlocker(const QString& tileUrl, QObject* parent)
     const QUrl url(QString(tileUrl)
                        .replace(QLatin1Char('{'), QLatin1Char('_'))
                        .replace(QLatin1Char('}'), QLatin1Char('_')));
-    if (url.isValid() && (IsRemoteScheme(url.scheme()) || IsOwnScheme(url.scheme())) &&
-        !url.host().isEmpty())
+    // Only a scheme the program answers itself: the page reaches no server.
+    if (url.isValid() && IsOwnScheme(url.scheme()) && !url.host().isEmpty())
         tileOrigin_ = url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
                                    QUrl::RemoveUserInfo);
 }
@@ -57,19 +49,10 @@ bool MapRequestBlocker::Allows(const QUrl& url) const {
         const QMutexLocker lock(&mutex_);
         return !page_.isEmpty() && (path == page_ || path == marker_);
     }
-    return !tileOrigin_.isEmpty() && scheme == tileOrigin_.scheme() && IsTileHost(url.host()) &&
-           url.port(DefaultPort(scheme)) == tileOrigin_.port(DefaultPort(scheme));
-}
-
-// A "{s}." in front of the tile host stands for the servers "a", "b" and
-// "c", which the map spreads its tile requests over.
-bool MapRequestBlocker::IsTileHost(const QString& host) const {
-    const QString tileHost = tileOrigin_.host();
-    if (!tileHost.startsWith(QLatin1String("_s_.")))
-        return host == tileHost;
-    const QString rest = tileHost.mid(3);
-    return host == QLatin1Char('a') + rest || host == QLatin1Char('b') + rest ||
-           host == QLatin1Char('c') + rest;
+    // Tiles: only from the scheme the program answers itself (never a
+    // server), and only the tile host of the template the page was given.
+    return !tileOrigin_.isEmpty() && scheme == tileOrigin_.scheme() &&
+           url.host() == tileOrigin_.host() && url.port(-1) == tileOrigin_.port(-1);
 }
 
 void MapRequestBlocker::interceptRequest(QWebEngineUrlRequestInfo& info) {

@@ -50,6 +50,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             } else if (arg == "--version" || arg == "-v") {
                 c.action = CommandLine::Action::Version;
                 return c;
+            } else if (arg == "--tiles") {
+                if (i + 1 == args.size())
+                    return Error("option --tiles needs a value");
+                c.tiles = args[++i];
+            } else if (arg.rfind("--tiles=", 0) == 0) {
+                c.tiles = arg.substr(8);
             } else if (OneOf(arg, QtOptionsWithValue)) {
                 if (i + 1 == args.size())
                     return Error("option " + arg + " needs a value");
@@ -72,12 +78,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 
 std::string UsageText(const std::string& program) {
     return "Usage: " + program +
-           " [FOLDER]\n"
+           " [--tiles SOURCE] [FOLDER]\n"
            "Shows the recordings of a car video recorder: the videos (NNNNNNNN.ASF)\n"
            "of FOLDER, or of the working folder, with their GPS side logs\n"
            "(NNNNNNNN.txt): speed chart, route map and read-out while a video plays.\n"
            "\n"
            "Options:\n"
+           "  --tiles SOURCE  the street map under the route, for this run:\n"
+           "                  an http(s) tile URL with {z}, {x} and {y}, an MBTiles\n"
+           "                  file, a folder of Z/X/Y.png tiles, or \"none\" for the\n"
+           "                  plain ground. Without it: \"tiles\" in the [map] group of\n"
+           "                  ~/.config/vireo/vireo.conf, else the OpenStreetMap tiles\n"
+           "                  (https://tile.openstreetmap.org, kept in ~/.cache/vireo).\n"
            "  -h, --help      show this help and exit\n"
            "  -v, --version   show the version and exit\n"
            "\n"

@@ -94,8 +94,9 @@ Form1::VideoWidget* Create_VideoArea(QWidget* parent) {
     return new Form1::VideoWidget(parent);
 }
 
-Form1::MapWidget* Create_MapView(QWidget* parent) {
-    return new Form1::MapWidget(parent);
+Form1::MapWidget* Create_MapView(QWidget* parent, const MapTileLayer& tiles,
+                                  QWebEngineUrlSchemeHandler* tileHandler) {
+    return new Form1::MapWidget(tiles, tileHandler, parent);
 }
 
 // How many times start-up lets events run while it waits for the map's
@@ -136,7 +137,10 @@ QSlider::handle:horizontal { width: 11px; margin: -5px 0; border-radius: 5px;
 
 } // namespace
 
-Form1::Form1(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint | Qt::Window) {
+Form1::Form1(QWidget* parent) : Form1(MapTileLayer{}, nullptr, parent) {}
+
+Form1::Form1(const MapTileLayer& tiles, QWebEngineUrlSchemeHandler* tileHandler, QWidget* parent)
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::Window) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Vireo"));
     setWindowIcon(QIcon(QStringLiteral(":/artwork/vireo.ico")));
@@ -144,7 +148,7 @@ Form1::Form1(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint | Qt::Wi
     InitArtwork();
     skin_ = Artwork("skin.jpg");
     layout_ = DesignLayout();
-    Create_Controls();
+    Create_Controls(tiles, tileHandler);
     Apply_Layout();
 
     // The page goes beside the program, where maker.ico is; an installed
@@ -172,7 +176,7 @@ Form1::~Form1() {
                                        Qt::FindDirectChildrenOnly);
 }
 
-void Form1::Create_Controls() {
+void Form1::Create_Controls(const MapTileLayer& tiles, QWebEngineUrlSchemeHandler* tileHandler) {
     picture1 = Create_VideoArea(this);
     picture1->setObjectName(QStringLiteral("picture1"));
     picture1->setToolTip(QStringLiteral("Video Screen"));
@@ -311,7 +315,7 @@ void Form1::Create_Controls() {
     // own header would repeat it and take a row of the list's small height.
     List1->setHeaderHidden(true);
 
-    WebBrowser1 = Create_MapView(this);
+    WebBrowser1 = Create_MapView(this, tiles, tileHandler);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     WebBrowser1->setToolTip(QStringLiteral("Google Map"));
 

@@ -58,7 +58,12 @@ public:
     using VideoWidget = MpvVideoWidget;
     using MapWidget = MapBrowser;
 
+    // The map draws its plain ground.
     explicit Form1(QWidget* parent = nullptr);
+    // The map draws `tiles` under the route, asking `tileHandler` (which must
+    // outlive the window) for them.
+    Form1(const MapTileLayer& tiles, QWebEngineUrlSchemeHandler* tileHandler,
+          QWidget* parent = nullptr);
     ~Form1() override;
 
     // The window's start-up, run once before the window is first shown.
@@ -238,7 +243,7 @@ private:
     bool Busy() override;
     void Refresh2() override;
 
-    void Create_Controls();
+    void Create_Controls(const MapTileLayer& tiles, QWebEngineUrlSchemeHandler* tileHandler);
     void Apply_Layout();
     QRect ToPixels(const TwipsRect& r) const;
 

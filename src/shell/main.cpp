@@ -1,11 +1,17 @@
 // The viewer's entry point: one application, one window.
+#include "base/Settings.h"
+#include "map/TileScheme.h"
 #include "map/WebEngineSetup.h"
+#include "map/tiles/MapTiles.h"
+#include "map/tiles/TileChoice.h"
+#include "map/tiles/TileDiskCache.h"
 #include "shell/CommandLine.h"
 #include "shell/Form1.h"
 
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -50,6 +56,8 @@ int main(int argc, char** argv) {
     }
 
     vireo::PrepareWebEngine(true);
+    // The engine takes schemes only before the application object exists.
+    vireo::RegisterTileScheme();
     // The video and the map widgets share OpenGL contexts; this must be set
     // before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -67,7 +75,16 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(VIREO_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("vireo"));
 
-    vireo::Form1 window;
+    // The map's tiles: --tiles for this run, else the settings file's.
+    const vireo::Settings settings = vireo::Settings::Load(vireo::Settings::DefaultPath());
+    const vireo::tiles::TileChoice choice = vireo::tiles::ChooseTiles(early.tiles, settings);
+    const vireo::tiles::MapTiles tiles(
+        choice,
+        vireo::tiles::TileDiskCache::DefaultFolder(std::getenv("XDG_CACHE_HOME"),
+                                                   std::getenv("HOME")),
+        QByteArrayLiteral("Vireo/" VIREO_VERSION " (car video recorder viewer)"));
+
+    vireo::Form1 window(tiles.Layer(), tiles.Handler());
     window.Form_Load();
     window.show();
     return QApplication::exec();

@@ -12,6 +12,10 @@ demo_log=$2
 artefacts=$3
 mkdir -p "$artefacts"
 work=$(mktemp -d)
+# Its own settings and tile cache: the user's choices (a tile source) change
+# nothing here, and the default online tiles get no further than this
+# machine's private network namespace.
+export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
 trap 'kill "$pid" 2>/dev/null || true; cp -f "$work/vireo.log" "$artefacts/" 2>/dev/null || true; rm -rf "$work"' EXIT
 . "$(dirname "$0")/window-lib.sh"
 # Runs a check again and again until it holds, for at most $1 seconds.

@@ -7,7 +7,10 @@
 #include "map/MapPageWriter.h"
 #include "map/MapRequestBlocker.h"
 #include "map/PageFile.h"
+#include "map/TileScheme.h"
 #include "map/WebEngineSetup.h"
+#include "map/tiles/MapTiles.h"
+#include "map/tiles/TileSchemeHandler.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -575,6 +578,7 @@ public:
         return QStringLiteral("http://127.0.0.1:%1/{z}/{x}/{y}.png").arg(server_.serverPort());
     }
     QStringList paths;
+    QStringList userAgents;
 
 private:
     void Answer(QTcpSocket* socket) {
@@ -582,6 +586,9 @@ private:
         const QList<QByteArray> words = request.split(' ');
         const QString path = words.size() > 1 ? QString::fromLatin1(words[1]) : QString();
         paths << path;
+        for (const QByteArray& line : request.split('\n'))
+            if (line.toLower().startsWith("user-agent:"))
+                userAgents << QString::fromLatin1(line.mid(11).trimmed());
         const QStringList parts = path.split('/'); // "", z, x, "y.png"
         QByteArray body;
         if (parts.size() == 4) {
@@ -599,10 +606,21 @@ private:
     QTcpServer server_;
 };
 
+// The page gets its tiles through our scheme, fetched by the program with
+// its own User-Agent and kept in the cache folder.
 TEST_F(MapBrowserTest, ConfiguredTilesLieUnderTheRouteAndNothingElseIsFetched) {
     TileServer tiles;
     ASSERT_TRUE(tiles.Listen());
-    MapBrowser view(tiles.Template(), nullptr);
+    QTemporaryDir cacheDir;
+    ASSERT_TRUE(cacheDir.isValid());
+    tiles::TileChoice choice;
+    choice.source = tiles::ParseTileSource(tiles.Template().toStdString());
+    ASSERT_EQ(choice.source.problem, "");
+    choice.attribution = "Test tiles";
+    const tiles::MapTiles source(choice, cacheDir.path().toStdString(),
+                                 QByteArrayLiteral("Vireo/0.0 (tests)"));
+    ASSERT_NE(source.Handler(), nullptr);
+    MapBrowser view(source.Layer(), source.Handler(), nullptr);
     view.resize(kViewW, kViewH);
     view.show();
     const double lat0 = 25.0, lon0 = 121.0;
@@ -635,13 +653,20 @@ TEST_F(MapBrowserTest, ConfiguredTilesLieUnderTheRouteAndNothingElseIsFetched) {
     const QPoint start = InView(24.9995, 120.999, lat0, lon0);
     EXPECT_TRUE(RedNear(img, (start + QPoint(150, 140)) / 2)); // the route over the tiles
     EXPECT_EQ(MarkerBox(img), QRect(150 - kMarkerW / 2, 140 - kMarkerH, kMarkerW, kMarkerH));
-    // With remote tiles allowed the blocker is what keeps the service's
-    // script out; the tile server saw nothing but tiles.
-    EXPECT_GE(view.RequestBlocker().BlockedCount(), 1);
+    // The tile server saw nothing but tiles, each asked once, by us.
     ASSERT_FALSE(tiles.paths.isEmpty());
     for (const QString& path : tiles.paths)
         EXPECT_TRUE(path.startsWith(QLatin1String("/17/")) && path.endsWith(QLatin1String(".png")))
             << path.toStdString();
+    EXPECT_EQ(tiles.paths.removeDuplicates(), 0);
+    for (const QString& agent : tiles.userAgents)
+        EXPECT_EQ(agent.toStdString(), "Vireo/0.0 (tests)");
+    EXPECT_EQ(tiles.userAgents.size(), tiles.paths.size());
+    // The tiles went to the cache folder (stored before they were handed on).
+    const QStringList sources = QDir(cacheDir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(sources.size(), 1);
+    EXPECT_TRUE(sources[0].startsWith(QLatin1String("127.0.0.1_"))) << sources[0].toStdString();
+    EXPECT_TRUE(QDir(cacheDir.filePath(sources[0] + QStringLiteral("/17"))).exists());
 }
 
 // Tiles answered by the program's own URL scheme, as the map gets them: a
@@ -938,9 +963,9 @@ TEST_F(MapBrowserTest, AnAttributionOfAnyLengthKeepsToAStripAtTheBottom) {
     EXPECT_NEAR(found.value("bottom").toDouble(), kAreaH, 2);
 }
 
-TEST(MapRequestBlocker, LetsOnlyThePageItsMarkerAndTheConfiguredTileServerThrough) {
+TEST(MapRequestBlocker, LetsOnlyThePageItsMarkerAndOurTileSchemeThrough) {
     MapRequestBlocker none(QString{});
-    MapRequestBlocker tiles(QStringLiteral("https://tiles.example.org/{z}/{x}/{y}.png"));
+    MapRequestBlocker tiles(QString::fromLatin1(kTileUrlTemplate));
     const QUrl page(QStringLiteral("file:///opt/vireo/googlemap.html"));
     EXPECT_FALSE(none.Allows(page)); // no page shown yet: no file at all
     none.SetPage(QStringLiteral("/opt/vireo/googlemap.html"));
@@ -963,11 +988,11 @@ TEST(MapRequestBlocker, LetsOnlyThePageItsMarkerAndTheConfiguredTileServerThroug
         {"blob:file:///1234", true, true},
         {"https://maps.googleapis.com/maps/api/js?v=3.exp&sensor=false", false, false},
         {"http://127.0.0.1/x", false, false},
-        {"https://tiles.example.org/17/1/2.png", false, true},
-        {"https://tiles.example.org:8443/17/1/2.png", false, false},
-        {"http://tiles.example.org/17/1/2.png", false, false},
+        {"https://tile.openstreetmap.org/17/1/2.png", false, false},
         {"wss://tiles.example.org/", false, false},
         {"ftp://tiles.example.org/17/1/2.png", false, false},
+        {"vireotile://tiles/17/1/2", false, true},
+        {"vireotile://other/17/1/2", false, false},
     };
     for (const auto& c : cases) {
         const QUrl url(QString::fromLatin1(c.url));
@@ -975,12 +1000,10 @@ TEST(MapRequestBlocker, LetsOnlyThePageItsMarkerAndTheConfiguredTileServerThroug
         EXPECT_EQ(tiles.Allows(url), c.withTiles) << c.url;
     }
 
-    // "{s}." spreads the tiles over the servers a, b and c, and no others.
-    const MapRequestBlocker spread(QStringLiteral("https://{s}.tiles.example.org/{z}/{x}/{y}.png"));
-    EXPECT_TRUE(spread.Allows(QUrl(QStringLiteral("https://a.tiles.example.org/17/1/2.png"))));
-    EXPECT_TRUE(spread.Allows(QUrl(QStringLiteral("https://c.tiles.example.org/17/1/2.png"))));
-    EXPECT_FALSE(spread.Allows(QUrl(QStringLiteral("https://d.tiles.example.org/17/1/2.png"))));
-    EXPECT_FALSE(spread.Allows(QUrl(QStringLiteral("https://tiles.example.org/17/1/2.png"))));
+    // The page itself never reaches a server, whatever template it is given:
+    // online tiles come through the program's scheme.
+    const MapRequestBlocker remote(QStringLiteral("https://tiles.example.org/{z}/{x}/{y}.png"));
+    EXPECT_FALSE(remote.Allows(QUrl(QStringLiteral("https://tiles.example.org/17/1/2.png"))));
 
     // Tiles the program answers itself, by a scheme it registered (the
     // test's, here); a scheme the program does not answer passes nothing.
@@ -1003,6 +1026,7 @@ int main(int argc, char** argv) {
     tileScheme.setSyntax(QWebEngineUrlScheme::Syntax::Host);
     tileScheme.setFlags(QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::LocalAccessAllowed);
     QWebEngineUrlScheme::registerScheme(tileScheme);
+    vireo::RegisterTileScheme();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

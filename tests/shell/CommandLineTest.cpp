@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -62,6 +63,39 @@ TEST(CommandLineTest, ReadsTheFolderAndTheOptions) {
             EXPECT_EQ(got.qtOptions, c.qt) << shown;
         }
     }
+}
+
+// --tiles takes the next argument whatever it looks like (a URL template,
+// "none", a path); the folder is still the one free argument.
+TEST(CommandLineTest, TilesNameTheMapsSourceForTheRun) {
+    const struct {
+        std::vector<std::string> args;
+        Action action;
+        std::optional<std::string> tiles;
+        std::string folder;
+    } cases[] = {
+        {{"card"}, Action::Run, std::nullopt, "card"},
+        {{"--tiles", "none"}, Action::Run, "none", ""},
+        {{"--tiles", "https://t.example/{z}/{x}/{y}.png", "card"},
+         Action::Run,
+         "https://t.example/{z}/{x}/{y}.png",
+         "card"},
+        {{"card", "--tiles", "/maps/a.mbtiles"}, Action::Run, "/maps/a.mbtiles", "card"},
+        {{"--tiles=/maps/z"}, Action::Run, "/maps/z", ""},
+        {{"--tiles", "-odd"}, Action::Run, "-odd", ""},
+        {{"--tiles", "a", "--tiles", "b"}, Action::Run, "b", ""},
+        {{"--tiles"}, Action::UsageError, std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        const CommandLine got = ParseCommandLine(c.args);
+        const std::string shown = c.args.front();
+        EXPECT_EQ(got.action, c.action) << shown;
+        if (c.action == Action::Run) {
+            EXPECT_EQ(got.tiles, c.tiles) << shown;
+            EXPECT_EQ(got.folder, c.folder) << shown;
+        }
+    }
+    EXPECT_NE(UsageText("vireo").find("--tiles SOURCE"), std::string::npos);
 }
 
 TEST(CommandLineTest, AStartFolderMustExistAndBeListable) {

@@ -1,0 +1,120 @@
+// A folder of tiles as many tools write them: <z>/<x>/<y>.png (or .jpg,
+// .jpeg, .webp), rows counted from the north as on the map. Only regular
+// files are read, never through a symbolic link, never blocking on a pipe,
+// and never more than a tile's size limit.
+
+#include "map/tiles/TileSource.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vireo::tiles {
+namespace {
+
+std::optional<int> FolderZoom(const char* name) {
+    const std::string_view text(name);
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || text.size() > 2 || (text.size() > 1 && text[0] == '0') ||
+        error != std::errc() || end != text.data() + text.size() || value > kMaxZoom)
+        return std::nullopt;
+    return value;
+}
+
+// The file's bytes when it is a regular file no larger than a tile may be.
+std::optional<std::string> ReadTileFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<std::string> bytes;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        static_cast<unsigned long long>(st.st_size) <= kMaxTileBytes) {
+        std::string data(static_cast<std::size_t>(st.st_size), '\0');
+        std::size_t got = 0;
+        while (got < data.size()) {
+            const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        data.resize(got); // a file that shrank while read
+        bytes = std::move(data);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+class TileFolderSource final : public TileSource {
+public:
+    explicit TileFolderSource(std::string path) : path_(std::move(path)) { Open(); }
+
+    std::optional<Tile> Read(int z, int x, int y) override {
+        if (!problem_.empty() || !IsTileAddress(z, x, y) || z < range_.minZoom ||
+            z > range_.maxZoom)
+            return std::nullopt;
+        const std::string stem =
+            path_ + '/' + std::to_string(z) + '/' + std::to_string(x) + '/' + std::to_string(y);
+        for (const char* extension : {".png", ".jpg", ".jpeg", ".webp"}) {
+            std::optional<std::string> bytes = ReadTileFile(stem + extension);
+            if (!bytes)
+                continue;
+            std::string type = SniffImageType(*bytes);
+            if (type.empty())
+                return std::nullopt; // a file is there, but not a picture
+            return Tile{std::move(*bytes), std::move(type)};
+        }
+        return std::nullopt;
+    }
+
+    TileRange Range() const override { return range_; }
+    std::string Problem() const override { return problem_; }
+
+private:
+    void Open() {
+        const std::string name = "the tile folder " + path_;
+        DIR* folder = ::opendir(path_.c_str());
+        if (folder == nullptr) {
+            problem_ = name + " cannot be opened: " + std::strerror(errno);
+            return;
+        }
+        int low = kMaxZoom + 1, high = -1;
+        while (const dirent* entry = ::readdir(folder)) {
+            const std::optional<int> zoom = FolderZoom(entry->d_name);
+            if (!zoom)
+                continue;
+            struct stat st {};
+            if (::stat((path_ + '/' + entry->d_name).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+                continue;
+            low = std::min(low, *zoom);
+            high = std::max(high, *zoom);
+        }
+        ::closedir(folder);
+        if (high < 0) {
+            problem_ = name + " holds no zoom folders (0, 1, 2 ... with x/y tiles inside)";
+            return;
+        }
+        range_.minZoom = low;
+        range_.maxZoom = high;
+    }
+
+    const std::string path_;
+    TileRange range_;
+    std::string problem_; // set while opening only
+};
+
+} // namespace
+
+std::unique_ptr<TileSource> OpenTileFolder(const std::string& path) {
+    return std::make_unique<TileFolderSource>(path);
+}
+
+} // namespace vireo::tiles
