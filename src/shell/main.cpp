@@ -2,6 +2,7 @@
 #include "map/WebEngineSetup.h"
 #include "shell/CommandLine.h"
 #include "shell/Form1.h"
+#include "shell/QuietStart.h"
 
 #include <QApplication>
 
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     }
 
     vireo::PrepareWebEngine(true);
+    vireo::QuietenStartReports();
     // The video and the map widgets share OpenGL contexts; this must be set
     // before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
