@@ -269,6 +269,36 @@ void MpvSession::UnloadFromEngine() {
     }
 }
 
+void MpvSession::SetVolume(int percent) {
+    volume_ = percent < 0 ? 0 : (percent > 100 ? 100 : percent);
+    if (mpv_ == nullptr)
+        return;
+    double level = volume_;
+    mpv_set_property_async(mpv_, 0, "volume", MPV_FORMAT_DOUBLE, &level);
+}
+
+void MpvSession::SetMuted(bool muted) {
+    muted_ = muted;
+    if (mpv_ == nullptr)
+        return;
+    int flag = muted ? 1 : 0;
+    mpv_set_property_async(mpv_, 0, "mute", MPV_FORMAT_FLAG, &flag);
+}
+
+std::optional<double> MpvSession::EngineVolume() const {
+    double level = 0;
+    if (mpv_ == nullptr || mpv_get_property(mpv_, "volume", MPV_FORMAT_DOUBLE, &level) < 0)
+        return std::nullopt;
+    return level;
+}
+
+std::optional<bool> MpvSession::EngineMuted() const {
+    int flag = 0;
+    if (mpv_ == nullptr || mpv_get_property(mpv_, "mute", MPV_FORMAT_FLAG, &flag) < 0)
+        return std::nullopt;
+    return flag != 0;
+}
+
 // Pausing and seeking are queued, not waited for: the window's thread also
 // renders the video, and a render thread that waits for the engine can stall
 // it (libmpv then falls back to timeouts and drops frames).

@@ -51,6 +51,15 @@ public:
     void SetVideoVisible(bool visible) override;
     bool VideoVisible() const override { return visible_; }
 
+    // The sound: a level from 0 to 100 and a mute switch, kept across files.
+    void SetVolume(int percent);
+    void SetMuted(bool muted);
+    int Volume() const { return volume_; }
+    bool Muted() const { return muted_; }
+    // What the engine itself reports for the two (nothing without an engine).
+    std::optional<double> EngineVolume() const;
+    std::optional<bool> EngineMuted() const;
+
     // The libmpv instance for the widget's render context; nullptr when the
     // engine could not start (the session then still reports lengths).
     mpv_handle* Handle() const { return mpv_; }
@@ -86,6 +95,8 @@ private:
 
     std::string fileName_;
     double duration_ = 0;
+    int volume_ = 100;
+    bool muted_ = false;
     bool visible_ = true;
 
     // What the caller asked for, as opposed to what the engine reports.

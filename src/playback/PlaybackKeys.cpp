@@ -16,6 +16,16 @@ PlaybackKey PlaybackKeyFor(KeyName key, KeyFocus focus, bool commandModifier) {
         return focus == KeyFocus::FolderList || focus == KeyFocus::RecordingList
                    ? PlaybackKey::None
                    : PlaybackKey::ToStart;
+    case KeyName::Nine:
+        return PlaybackKey::VolumeDown;
+    case KeyName::Zero:
+        return PlaybackKey::VolumeUp;
+    case KeyName::M:
+        return PlaybackKey::Mute;
+    case KeyName::F:
+        return PlaybackKey::FullScreen;
+    case KeyName::Escape:
+        return PlaybackKey::LeaveFullScreen;
     case KeyName::Other:
         break;
     }

@@ -5,6 +5,7 @@
 // it works on. The layout arithmetic lives in ScreenLayout and the drag
 // arithmetic in WindowDrag; this class only applies them.
 
+#include "base/Settings.h"
 #include "browser/ListActivity.h"
 #include "browser/RecordingListPass.h"
 #include "browser/RecordingTable.h"
@@ -23,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QPixmap>
+#include <QRect>
 #include <QWidget>
 
 #include <array>
@@ -209,6 +211,20 @@ public:
     QLabel* MapNote = nullptr;
     void Show_ListNote(int unlisted);
     void Show_MapNote(bool show);
+    // The map of a recording without GPS data: no route, no marker, and this
+    // note over the map until a recording with data is loaded.
+    QLabel* GpsNote = nullptr;
+    void Show_GpsNote(bool show);
+
+    // Whether a recording is loaded (the player's file is its video). With
+    // none, Play, Pause, Stop, the seek keys and the bar do nothing, and the
+    // clock, the bar, the read-out and the map are at rest.
+    bool RecordingLoaded = false;
+    void Show_NothingLoaded();
+    // The loaded recording's row keeps a mark of its own, whatever the
+    // list's highlight does; -1 for none.
+    int LoadedRow = -1;
+    void Mark_LoadedRow(int row);
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
     QTimer* Timer4 = nullptr;
@@ -280,6 +296,37 @@ public:
     void PlayOrPause_Key();
     void Seek_Key(int seconds);
     void Home_Key();
+
+    // The sound (Form1Screen.cpp): 9 and 0 move the level by
+    // kKeyVolumeStep, M mutes; a note over the video shows the level for a
+    // moment, and both are kept in the settings file.
+    void Volume_Key(int step);
+    void Mute_Key();
+    QLabel* VolumeNote = nullptr;
+    // Full screen: the video alone on the whole screen, with the clock and
+    // the read-out in a bar that shows when the pointer moves; back to the
+    // window exactly as it was. F or a double-click on the video toggles,
+    // Esc leaves (false when there was nothing to leave).
+    void FullScreen_Key();
+    bool Leave_FullScreen();
+    bool FullScreen() const { return fullScreen_; }
+    QLabel* FullScreenBar = nullptr;
+
+private:
+    void Connect_Screen();
+    void Show_VolumeNote();
+    void Save_Choices();
+    void Show_FullScreenBar();
+    Settings Choices_;
+    std::string ChoicesPath_;
+    bool fullScreen_ = false;
+    QRect normalGeometry_;
+    QRect normalVideo_;
+    QTimer* VolumeNoteTimer_ = nullptr;
+    QTimer* FullScreenBarTimer_ = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     class PlaybackWiring;

@@ -41,6 +41,17 @@ TEST(PlaybackKeys, TakenEverywhereExceptWhereTheFocusedControlNeedsTheKey) {
         // Ctrl, Alt or Meta: the control's own shortcut.
         {K::Space, F::Other, true, P::None},
         {K::Left, F::Other, true, P::None},
+        {K::M, F::Other, true, P::None},
+        // Volume, mute and full screen, also where a list would take a
+        // letter or digit for its type-ahead.
+        {K::Nine, F::Other, false, P::VolumeDown},
+        {K::Zero, F::RecordingList, false, P::VolumeUp},
+        {K::M, F::RecordingList, false, P::Mute},
+        {K::F, F::FolderList, false, P::FullScreen},
+        {K::Escape, F::Other, false, P::LeaveFullScreen},
+        {K::M, F::TextField, false, P::None},
+        {K::F, F::Popup, false, P::None},
+        {K::Escape, F::Popup, false, P::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << static_cast<int>(c.key) << " in "
