@@ -269,6 +269,13 @@ TEST_F(WindowTruthTest, ARecordingWithoutGpsShowsNoRouteNoMarkerAndSaysSo) {
 TEST_F(WindowTruthTest, AfterStartNothingIsLoadedAndPlayDoesNothing) {
     EXPECT_EQ(form_->picture1->FileName(), "");
     EXPECT_TRUE(form_->List1->selectedItems().isEmpty());
+    // The start-up page is on the map, without a marker: no recording's.
+    MapBrowser* map = form_->WebBrowser1;
+    ASSERT_TRUE(RunUntil(
+        [&] { return map->LoadCount() >= 1 && map->UpdateCount() >= 1 && !map->Busy(); }, 15000))
+        << "the start-up page never showed";
+    RunFor(500);
+    EXPECT_EQ(MapRed(), 0) << "a marker on the map with nothing loaded";
     // No frame of any recording: the video area is black.
     const QImage video = OnScreen(form_->picture1);
     EXPECT_EQ(Count(video, [](QColor c) { return qGray(c.rgb()) > 40; }), 0)
