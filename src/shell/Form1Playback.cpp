@@ -155,9 +155,10 @@ public:
             click();
     }
 
+    // The clock tells where the playback is, also while the handle is
+    // dragged elsewhere (the time under the pointer shows above the bar).
     void ShowClock() {
-        form_.PlayClock->setText(
-            Text(ClockText(form_.Slider1->value(), form_.Track->RecTotalText)));
+        form_.PlayClock->setText(Text(ClockText(SliderValue(), form_.Track->RecTotalText)));
     }
 
     // The playback keys, from every control of the window.
@@ -228,10 +229,12 @@ public:
     // aside until the release seeks.
     void SetSliderValue(int value) override {
         QSlider* bar = form_.Slider1;
-        if (dragging_)
+        if (dragging_) {
             heldValue_ = std::clamp(value, bar->minimum(), bar->maximum());
-        else
+            ShowClock();
+        } else {
             bar->setValue(value);
+        }
     }
     int SliderValue() const override { return dragging_ ? heldValue_ : form_.Slider1->value(); }
     void SetSliderSelLength(int length) override { form_.Set_Slider1SelLength(length); }
@@ -339,6 +342,8 @@ protected:
                     MoveTo(mouse);
                     form_.Slider1_Click();
                 }
+                if (dragged)
+                    ShowClock(); // the bar may already stand where the seek went
                 if (!inside)
                     hover_->hide();
             }

@@ -354,6 +354,8 @@ TEST_F(WindowTruthTest, TheBarFollowsTheHandShowsTheHoverTimeAndTakesTheWheel) {
     ASSERT_TRUE(RunUntil([&] { return std::abs(HandleCentre(OnScreen(bar)) - target) < 4; }, 5000))
         << "the handle stays at " << HandleCentre(OnScreen(bar)) << " while dragged to " << target;
     EXPECT_EQ(form_->Track->CurSec, 0) << "seeked before the release";
+    EXPECT_EQ(Clock(), "00:00 / 00:20") << "the clock left the playback's second";
+    EXPECT_EQ(hover->text().toStdString(), "00:15 / 00:20");
     Xdo({"mouseup", "1"});
     EXPECT_TRUE(RunUntil([&] { return form_->Track->CurSec == 15; }, 5000))
         << "the release did not seek: " << form_->Track->CurSec;
