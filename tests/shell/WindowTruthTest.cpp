@@ -172,6 +172,8 @@ protected:
         ok_ = !media_->Make("12110930.ASF", "wmv2", "", kGpsSeconds).empty() &&
               !media_->Make("12110940.ASF", "wmv2", "", kPlainSeconds, "color=c=gray").empty();
         media_->Write("12110930.txt", DriveLog(kGpsSeconds));
+        // A folder the folder list's type-ahead would pick for an M.
+        QDir(QString::fromStdString(media_->Folder().string())).mkdir(QStringLiteral("music"));
     }
     static void TearDownTestSuite() {
         delete media_;
@@ -411,8 +413,7 @@ TEST_F(WindowTruthTest, TheLoadedRowKeepsItsMarkAndTheFocusedListShowsAFrame) {
 
 TEST_F(WindowTruthTest, NineZeroAndMChangeThePlayersVolumeAndTheSettingsKeepIt) {
     ASSERT_TRUE(ClickRow(0, kGpsSeconds));
-    form_->List1->setFocus(); // letters must not go to the list's type-ahead
-    QTreeWidgetItem* current = form_->List1->currentItem();
+    form_->List1->setFocus(); // the keys work with the list focused too
     const auto engineVolume = [&] { return form_->picture1->EngineVolume().value_or(-1); };
     ASSERT_TRUE(RunUntil([&] { return engineVolume() == 100; }, 3000)) << engineVolume();
     Key("9");
@@ -425,10 +426,16 @@ TEST_F(WindowTruthTest, NineZeroAndMChangeThePlayersVolumeAndTheSettingsKeepIt) 
     })) << "no volume note on the screen";
     Key("0");
     EXPECT_TRUE(RunUntil([&] { return engineVolume() == 95; }, 3000)) << engineVolume();
+    // M in the folder list mutes; it does not pick the folder whose name
+    // starts with m, as the list's type-ahead would.
+    form_->Dir1->setFocus();
+    QTreeWidgetItem* folder = form_->Dir1->currentItem();
+    ASSERT_NE(folder, nullptr);
+    ASSERT_NE(folder->text(0), "music");
     Key("m");
     EXPECT_TRUE(RunUntil([&] { return form_->picture1->EngineMuted() == true; }, 3000));
     EXPECT_EQ(form_->VolumeNote->text(), "Muted");
-    EXPECT_EQ(form_->List1->currentItem(), current);
+    EXPECT_EQ(form_->Dir1->currentItem(), folder) << "M went to the folder list's type-ahead";
 
     // The next start has them from the settings file.
     const Settings kept = Settings::Load(Settings::DefaultPath());
