@@ -234,6 +234,16 @@ void MapBrowser::ShowPage(const std::string& path, const std::string& PrintData,
     SendUpdate();
 }
 
+void MapBrowser::ClearRoute() {
+    route_.clear();
+    lat_.clear();
+    lon_.clear();
+    // A load under way gets the empty texts when it has finished, and a
+    // page loaded later (a reload from its file) too.
+    if (!written_.isEmpty() && navigated_.isEmpty() && shown_ == written_)
+        SendUpdate();
+}
+
 // The texts go to the page as numbers (MapRouteUpdate reads them), never as
 // code: a coordinate that is no number cannot break or hang the map.
 void MapBrowser::SendUpdate() {

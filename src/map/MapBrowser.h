@@ -68,6 +68,10 @@ public:
     // The next page starts a new route (a recording was loaded): the map
     // goes back to the page's zoom instead of the one the user chose.
     void StartNewRoute() { resetView_ = true; }
+    // The map shows no route and no marker (a recording without GPS data,
+    // or none loaded) until the next page is written; the page file is left
+    // as it is, the map showing it is updated in place.
+    void ClearRoute();
 
     // Script errors the pages have logged since the view was made (the first 100).
     const QStringList& ScriptErrors() const { return scriptErrors_; }

@@ -249,7 +249,7 @@ void MpvSession::SetSpeed(double speed) {
 void MpvSession::ApplyMute() {
     if (mpv_ == nullptr)
         return;
-    int silent = (userMute_ || speed_ > 2) ? 1 : 0;
+    int silent = (muted_ || speed_ > 2) ? 1 : 0;
     mpv_set_property_async(mpv_, 0, "mute", MPV_FORMAT_FLAG, &silent);
 }
 
@@ -339,6 +339,33 @@ void MpvSession::UnloadFromEngine() {
         const char* command[] = {"stop", nullptr};
         mpv_command(mpv_, command);
     }
+}
+
+void MpvSession::SetVolume(int percent) {
+    volume_ = percent < 0 ? 0 : (percent > 100 ? 100 : percent);
+    if (mpv_ == nullptr)
+        return;
+    double level = volume_;
+    mpv_set_property_async(mpv_, 0, "volume", MPV_FORMAT_DOUBLE, &level);
+}
+
+void MpvSession::SetMuted(bool muted) {
+    muted_ = muted;
+    ApplyMute();
+}
+
+std::optional<double> MpvSession::EngineVolume() const {
+    double level = 0;
+    if (mpv_ == nullptr || mpv_get_property(mpv_, "volume", MPV_FORMAT_DOUBLE, &level) < 0)
+        return std::nullopt;
+    return level;
+}
+
+std::optional<bool> MpvSession::EngineMuted() const {
+    int flag = 0;
+    if (mpv_ == nullptr || mpv_get_property(mpv_, "mute", MPV_FORMAT_FLAG, &flag) < 0)
+        return std::nullopt;
+    return flag != 0;
 }
 
 // Pausing and seeking are queued, not waited for: the window's thread also

@@ -56,6 +56,15 @@ public:
     void StepFrame(bool forward) override;
     std::optional<Frame> GrabFrame() override;
 
+    // The sound: a level from 0 to 100 and a mute switch, kept across files.
+    void SetVolume(int percent);
+    void SetMuted(bool muted);
+    int Volume() const { return volume_; }
+    bool Muted() const { return muted_; }
+    // What the engine itself reports for the two (nothing without an engine).
+    std::optional<double> EngineVolume() const;
+    std::optional<bool> EngineMuted() const;
+
     // The libmpv instance for the widget's render context; nullptr when the
     // engine could not start (the session then still reports lengths).
     mpv_handle* Handle() const { return mpv_; }
@@ -91,9 +100,10 @@ private:
 
     std::string fileName_;
     double duration_ = 0;
+    int volume_ = 100;
+    bool muted_ = false;
     bool visible_ = true;
     double speed_ = 1;
-    bool userMute_ = false;
     void ApplyMute();
 
     // What the caller asked for, as opposed to what the engine reports.

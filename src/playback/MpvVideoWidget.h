@@ -57,6 +57,13 @@ public:
     bool VideoVisible() const override { return !isHidden(); }
 
     bool EngineHasFile() const { return session_.EngineHasFile(); }
+    // The sound's level (0 to 100) and mute switch; the engine's own report.
+    void SetVolume(int percent) { session_.SetVolume(percent); }
+    void SetMuted(bool muted) { session_.SetMuted(muted); }
+    int Volume() const { return session_.Volume(); }
+    bool Muted() const { return session_.Muted(); }
+    std::optional<double> EngineVolume() const { return session_.EngineVolume(); }
+    std::optional<bool> EngineMuted() const { return session_.EngineMuted(); }
     // Pictures put on screen so far (each one drawn and presented).
     long long PresentedFrames() const;
     // What the video window shows now, read back from the screen (null when

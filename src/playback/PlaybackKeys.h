@@ -66,6 +66,8 @@ enum class PlaybackKey {
 
 // Seconds one Left or Right press moves.
 inline constexpr int kKeySeekSeconds = 5;
+// Volume points (of 100) one press of 9 or 0 moves.
+inline constexpr int kKeyVolumeStep = 5;
 
 // What a key press without Ctrl, Alt or Meta does to the playback; None
 // leaves the key to the control with the focus. Keys with those modifiers

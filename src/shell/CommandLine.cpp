@@ -93,8 +93,14 @@ std::string UsageText(const std::string& program) {
            "  -h, --help      show this help and exit\n"
            "  -v, --version   show the version and exit\n"
            "\n"
-           "Keys while the window has the focus: Space plays and pauses, Left and\n"
-           "Right jump 5 seconds, Home goes back to the start.\n";
+           "Keys while the window has the focus:\n"
+           "  Space           play or pause\n"
+           "  Left, Right     5 seconds back or forward\n"
+           "  Home            back to the start\n"
+           "  9, 0            volume down or up\n"
+           "  M               sound off or on\n"
+           "  F               full screen or back (also a double-click on the video)\n"
+           "  Esc             back from full screen\n";
 }
 
 std::string CheckStartFolder(const std::string& folder) {

@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 // The artwork lives in this static library; pull its resources in
 // explicitly so the linker keeps them.
 static void InitArtwork() {
@@ -110,6 +112,7 @@ QTreeWidget, QComboBox {
   selection-background-color: #1f6fb2; selection-color: #ffffff;
 }
 QComboBox { padding: 0 4px; }
+QTreeWidget:focus, QComboBox:focus { border: 1px solid #8fdcff; }
 QComboBox::drop-down { border: none; width: 16px; }
 QComboBox::down-arrow { image: url(:/artwork/arrow.png); }
 QScrollBar:vertical { background: #0b1016; width: 10px; margin: 0; }
@@ -167,6 +170,7 @@ Form1::Form1(const MapTileLayer& tiles, QWebEngineUrlSchemeHandler* tileHandler,
     Connect_RecordingBrowser();
     Connect_Playback();
     Connect_Drives();
+    Connect_Screen();
 }
 
 Form1::~Form1() {
@@ -328,6 +332,13 @@ void Form1::Create_Controls(const MapTileLayer& tiles, QWebEngineUrlSchemeHandle
     MapNote->setAlignment(Qt::AlignCenter);
     MapNote->setWordWrap(true);
     MapNote->hide();
+    GpsNote = MakeLabel(this, "GpsNote", QStringLiteral("No GPS data in this recording"),
+                        QColor(0x8f, 0xdc, 0xff));
+    GpsNote->setFont(SansSerif(9, true));
+    GpsNote->setAlignment(Qt::AlignCenter);
+    GpsNote->setStyleSheet(QStringLiteral(
+        "background: #0f151d; border: 1px solid #2b3947; border-radius: 3px; padding: 2px 8px;"));
+    GpsNote->hide();
 
     Label8 = MakeLabel(this, "Label8", QStringLiteral("V1.0a"), Green);
     Label8->setFont(SansSerif(8));
@@ -402,6 +413,9 @@ void Form1::Form_Load() {
     File1->Refresh();
     if (File1->ListCount() > 0)
         Build_RecordingList(ListPassMode::StartUp);
+    // The pass opened the files to read their lengths: none of them is
+    // loaded until the user picks one.
+    Show_NothingLoaded();
 
     ProbeHost = VIREO_MAP_HOST;
     ProbeData = "1234567890";
@@ -445,6 +459,10 @@ bool Form1::Print_googleMap(const std::string& PrintData, const std::string& GxD
                             const std::string& Gydata) {
     const bool written = PageWriter_->Print_googleMap(PrintData, GxData, Gydata);
     Show_MapNote(!written);
+    // The start-up page (centred on 0, 0) is no recording's: with none
+    // loaded the map shows neither route nor marker.
+    if (!RecordingLoaded && !ListUse.Loading())
+        WebBrowser1->ClearRoute();
     return written;
 }
 
@@ -459,6 +477,71 @@ void Form1::Show_MapNote(bool show) {
         MapNote->raise();
     }
     MapNote->setVisible(show);
+}
+
+void Form1::Show_GpsNote(bool show) {
+    if (show) {
+        const QRect map = WebBrowser1->geometry();
+        GpsNote->adjustSize();
+        const int width = std::min(GpsNote->width(), map.width() - 16);
+        GpsNote->setGeometry(map.x() + (map.width() - width) / 2,
+                             map.y() + (map.height() - GpsNote->height()) / 2, width,
+                             GpsNote->height());
+        GpsNote->raise();
+    }
+    GpsNote->setVisible(show);
+}
+
+void Form1::Show_NothingLoaded() {
+    RecordingLoaded = false;
+    Mark_LoadedRow(-1);
+    if (PlayState != 0)
+        picture1->Stop();
+    picture1->SetFileName("");
+    PlayState = 0;
+    PlayEnded = false;
+    Timer4->stop();
+    // The clock and the bar at the start, of no recording.
+    Track->ResetForLoad();
+    Track->RecSeconds = 0;
+    Track->SliderSeconds = 0;
+    Track->RecTotalText.clear();
+    Track->LastReadoutSec = 0;
+    Slider1->setValue(0);
+    Slider1->setMaximum(0);
+    Set_Slider1SelLength(0);
+    for (QLabel* label : {Label10, Label15, Label16, Label17, Label7, Label18, Label19})
+        label->clear();
+    Clear_Chart();
+    Move_ChartCursorHome();
+    Show_RecordingMarks();
+    // No route and no marker of a recording that is not loaded.
+    WebBrowser1->ClearRoute();
+    Show_GpsNote(false);
+}
+
+void Form1::Mark_LoadedRow(int row) {
+    if (QTreeWidgetItem* before = LoadedRow >= 0 ? List1->topLevelItem(LoadedRow) : nullptr) {
+        for (int c = 0; c < List1->columnCount(); ++c) {
+            before->setData(c, Qt::BackgroundRole, QVariant());
+            before->setData(c, Qt::ForegroundRole, QVariant());
+            before->setData(c, Qt::FontRole, QVariant());
+        }
+    }
+    LoadedRow = -1;
+    QTreeWidgetItem* item = row >= 0 ? List1->topLevelItem(row) : nullptr;
+    if (item == nullptr)
+        return;
+    // The deck's blue on a darker band, in bold: still there, and still
+    // bold, when the highlight is on the row.
+    QFont bold = List1->font();
+    bold.setBold(true);
+    for (int c = 0; c < List1->columnCount(); ++c) {
+        item->setBackground(c, QColor(0x17, 0x3a, 0x58));
+        item->setForeground(c, QColor(0x8f, 0xdc, 0xff));
+        item->setFont(c, bold);
+    }
+    LoadedRow = row;
 }
 
 void Form1::Show_ListNote(int unlisted) {

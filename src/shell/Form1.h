@@ -26,6 +26,7 @@
 
 #include <QCoreApplication>
 #include <QPixmap>
+#include <QRect>
 #include <QWidget>
 
 #include <array>
@@ -222,6 +223,20 @@ public:
     QLabel* MapNote = nullptr;
     void Show_ListNote(int unlisted);
     void Show_MapNote(bool show);
+    // The map of a recording without GPS data: no route, no marker, and this
+    // note over the map until a recording with data is loaded.
+    QLabel* GpsNote = nullptr;
+    void Show_GpsNote(bool show);
+
+    // Whether a recording is loaded (the player's file is its video). With
+    // none, Play, Pause, Stop, the seek keys and the bar do nothing, and the
+    // clock, the bar, the read-out and the map are at rest.
+    bool RecordingLoaded = false;
+    void Show_NothingLoaded();
+    // The loaded recording's row keeps a mark of its own, whatever the
+    // list's highlight does; -1 for none.
+    int LoadedRow = -1;
+    void Mark_LoadedRow(int row);
     QTimer* Timer1 = nullptr;
     QTimer* Timer2 = nullptr;
     QTimer* Timer4 = nullptr;
@@ -331,6 +346,36 @@ public:
     Settings UserSettings = Settings::Load(Settings::DefaultPath());
     // How long the last kept frame took, grab to file (for the measuring script).
     qint64 LastFrameSaveMs = -1;
+
+    // The sound (Form1Screen.cpp): 9 and 0 move the level by
+    // kKeyVolumeStep, M mutes; a note over the video shows the level for a
+    // moment, and both are kept in the settings file.
+    void Volume_Key(int step);
+    void Mute_Key();
+    QLabel* VolumeNote = nullptr;
+    // Full screen: the video alone on the whole screen, with the clock and
+    // the read-out in a bar that shows when the pointer moves; back to the
+    // window exactly as it was. F or a double-click on the video toggles,
+    // Esc leaves (false when there was nothing to leave).
+    void FullScreen_Key();
+    bool Leave_FullScreen();
+    bool FullScreen() const { return fullScreen_; }
+    QLabel* FullScreenBar = nullptr;
+
+private:
+    void Connect_Screen();
+    void Show_VolumeNote();
+    void Save_Choices();
+    void Show_FullScreenBar();
+    std::string ChoicesPath_;
+    bool fullScreen_ = false;
+    QRect normalGeometry_;
+    QRect normalVideo_;
+    QTimer* VolumeNoteTimer_ = nullptr;
+    QTimer* FullScreenBarTimer_ = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     class PlaybackWiring;

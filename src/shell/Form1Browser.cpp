@@ -316,10 +316,12 @@ void Form1::Dir1_Change() {
         // Remembered under the drive the list shows for it ("/" where no
         // mount can be found for the folder, as in a chroot).
         DriveFolders[Drive1->Drive()] = folder;
+        // The recording goes with its folder's list.
+        Show_NothingLoaded();
         List1->clear();
         File1->SetPath(folder); // runs the pass when the folder changes
         File1->Refresh();
-        picture1->SetFileName(""); // closes the file the pass left open
+        Show_NothingLoaded(); // closes the file the pass left open
     });
 }
 
@@ -353,8 +355,16 @@ void Form1::List1_Click() {
         const bool loaded =
             RecordingLoader(*Track, SideLogReader, *Recordings, ListUse, *picture1, host)
                 .LoadSelected(UserDecimalSeparator());
-        if (loaded)
+        if (loaded) {
+            RecordingLoaded = true;
+            Mark_LoadedRow(Track->RecIndex);
             Show_RecordingMarks();
+            // Nothing of another recording's route stays on the map.
+            const bool gps = Track->GpsCount > 0;
+            if (!gps)
+                WebBrowser1->ClearRoute();
+            Show_GpsNote(!gps);
+        }
     });
     // Play, Pause, Stop and the keys that came during the load act on the
     // recording now loaded.

@@ -36,7 +36,10 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <functional>
 #include <utility>
@@ -103,6 +106,22 @@ KeyName KeyNameOf(int key) {
     }
 }
 
+QLabel* MakeHoverLabel(QWidget& form) {
+    auto* label = new QLabel(&form);
+    label->setObjectName(QStringLiteral("HoverTime"));
+    label->setTextFormat(Qt::PlainText);
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    font.setPixelSize(12);
+    font.setBold(true);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: #8fdcff; background: #0b1016; "
+                                        "border: 1px solid #1f8fd6; padding: 1px 4px;"));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->hide();
+    return label;
+}
+
 } // namespace
 
 // The handlers' objects and the position bar's mouse events. It is the
@@ -140,9 +159,10 @@ public:
             click();
     }
 
+    // The clock tells where the playback is, also while the handle is
+    // dragged elsewhere (the time under the pointer shows above the bar).
     void ShowClock() {
-        form_.PlayClock->setText(
-            Text(ClockText(form_.Slider1->value(), form_.Track->RecTotalText)));
+        form_.PlayClock->setText(Text(ClockText(SliderValue(), form_.Track->RecTotalText)));
     }
 
     // The playback keys, from every control of the window.
@@ -211,6 +231,22 @@ public:
         case PlaybackKey::PreviousEvent:
             form_.Event_Key(false);
             return true;
+        case PlaybackKey::VolumeDown:
+            form_.Volume_Key(-kKeyVolumeStep);
+            return true;
+        case PlaybackKey::VolumeUp:
+            form_.Volume_Key(kKeyVolumeStep);
+            return true;
+        case PlaybackKey::Mute:
+            if (!key->isAutoRepeat())
+                form_.Mute_Key();
+            return true;
+        case PlaybackKey::FullScreen:
+            if (!key->isAutoRepeat())
+                form_.FullScreen_Key();
+            return true;
+        case PlaybackKey::LeaveFullScreen:
+            return form_.Leave_FullScreen();
         default:
             // Keys of the map whose actions this window does not have:
             // taken all the same, so they never start a list's search.
@@ -219,9 +255,19 @@ public:
         return false;
     }
 
-    // PlaybackView over the window's controls.
-    void SetSliderValue(int value) override { form_.Slider1->setValue(value); }
-    int SliderValue() const override { return form_.Slider1->value(); }
+    // PlaybackView over the window's controls. While the user drags the
+    // handle, the player's reports do not move it: the bar keeps their value
+    // aside until the release seeks.
+    void SetSliderValue(int value) override {
+        QSlider* bar = form_.Slider1;
+        if (dragging_) {
+            heldValue_ = std::clamp(value, bar->minimum(), bar->maximum());
+            ShowClock();
+        } else {
+            bar->setValue(value);
+        }
+    }
+    int SliderValue() const override { return dragging_ ? heldValue_ : form_.Slider1->value(); }
     void SetSliderSelLength(int length) override { form_.Set_Slider1SelLength(length); }
     void SetSliderToolTip(const std::string& text) override {
         QSlider* bar = form_.Slider1;
@@ -267,11 +313,30 @@ public:
             form_.Timer4->stop();
     }
 
+    // The time under the pointer, in the clock's words, just above the bar
+    // where the pointer is; hidden while no recording is loaded.
+    void ShowHoverTime(double x) {
+        QSlider* bar = form_.Slider1;
+        if (!form_.RecordingLoaded || form_.Track->SliderSeconds < 1) {
+            hover_->hide();
+            return;
+        }
+        hover_->setText(Text(ClockText(form_.HoverSec, form_.Track->RecTotalText)));
+        hover_->adjustSize();
+        const int centre = bar->x() + static_cast<int>(std::lround(x));
+        const int left = std::clamp(centre - hover_->width() / 2, 0,
+                                    std::max(0, form_.width() - hover_->width()));
+        hover_->move(left, bar->y() - hover_->height() - 2);
+        hover_->raise();
+        hover_->show();
+    }
+
 protected:
-    // Slider1's mouse: every move reports the second under the pointer, a
-    // press and release on the bar is a click, which seeks. The bar's own
-    // paging, dragging and wheel steps are kept out: the position it shows
-    // comes from the player.
+    // Slider1's mouse: every move reports the second under the pointer and
+    // shows its time above the bar; a press and release on the bar is a
+    // click, which seeks; a drag moves the handle with the pointer and seeks
+    // at the release; each step of the wheel seeks 5 s. The bar's own paging
+    // and steps are kept out: the position it shows comes from the player.
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != form_.Slider1)
             return QObject::eventFilter(watched, event);
@@ -279,9 +344,15 @@ protected:
         case QEvent::MouseMove: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             const QPointF at = mouse->position();
-            form_.Slider1_MouseMove(mouse->buttons(), mouse->modifiers(),
-                                    static_cast<float>(at.x()) * form_.TwipsPerPixelX(),
-                                    static_cast<float>(at.y()) * form_.TwipsPerPixelY());
+            MoveTo(mouse);
+            if (pressed_ && form_.RecordingLoaded && (mouse->buttons() & Qt::LeftButton)) {
+                if (!dragging_) {
+                    heldValue_ = form_.Slider1->value();
+                    dragging_ = true;
+                }
+                form_.Slider1->setValue(form_.HoverSec);
+            }
+            ShowHoverTime(at.x());
             return mouse->buttons() != Qt::NoButton;
         }
         case QEvent::MouseButtonPress:
@@ -293,27 +364,52 @@ protected:
             const auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::LeftButton && pressed_) {
                 pressed_ = false;
-                if (form_.Slider1->rect().contains(mouse->position().toPoint())) {
-                    // The second under the pointer where the click ends.
-                    const QPointF at = mouse->position();
-                    form_.Slider1_MouseMove(Qt::NoButton, mouse->modifiers(),
-                                            static_cast<float>(at.x()) * form_.TwipsPerPixelX(),
-                                            static_cast<float>(at.y()) * form_.TwipsPerPixelY());
+                const bool dragged = dragging_;
+                dragging_ = false;
+                const bool inside = form_.Slider1->rect().contains(mouse->position().toPoint());
+                if (dragged || inside) {
+                    // The second under the pointer where the click or the
+                    // drag ends (a drag may end beside the bar).
+                    MoveTo(mouse);
                     form_.Slider1_Click();
                 }
+                if (dragged)
+                    ShowClock(); // the bar may already stand where the seek went
+                if (!inside)
+                    hover_->hide();
             }
             return true;
         }
-        case QEvent::Wheel:
-            // Would move the handle without seeking: the bar would then
-            // show a position the video is not at.
+        case QEvent::Leave:
+            if (!pressed_)
+                hover_->hide();
+            return false;
+        case QEvent::ToolTip:
+            // The time shows above the bar at once; a late tip below would
+            // only repeat it.
+            return form_.RecordingLoaded;
+        case QEvent::Wheel: {
+            // Whole steps of the wheel (a fine wheel sends parts of one).
+            wheelRest_ += static_cast<QWheelEvent*>(event)->angleDelta().y();
+            const int steps = wheelRest_ / QWheelEvent::DefaultDeltasPerStep;
+            wheelRest_ -= steps * QWheelEvent::DefaultDeltasPerStep;
+            if (steps != 0 && !dragging_)
+                form_.Seek_Key(steps * kKeySeekSeconds);
             return true;
+        }
         default:
             return QObject::eventFilter(watched, event);
         }
     }
 
 private:
+    void MoveTo(const QMouseEvent* mouse) {
+        const QPointF at = mouse->position();
+        form_.Slider1_MouseMove(mouse->buttons(), mouse->modifiers(),
+                                static_cast<float>(at.x()) * form_.TwipsPerPixelX(),
+                                static_cast<float>(at.y()) * form_.TwipsPerPixelY());
+    }
+
     // The centre of the bar's handle at its first (or last) value, in twips
     // from the bar's left edge, as the bar's style places it.
     float HandleCentre(bool atMaximum) const {
@@ -375,6 +471,10 @@ private:
     SynchronizedReadout readout_;
     PlaybackControls controls_;
     bool pressed_ = false;
+    bool dragging_ = false;
+    int heldValue_ = 0; // the player's position while the handle is dragged
+    int wheelRest_ = 0; // parts of a wheel step not yet acted on
+    QLabel* hover_ = MakeHoverLabel(form_);
     std::vector<std::function<void()>> held_;
     KeyWatcher keys_{*this};
 };
@@ -523,17 +623,23 @@ void Form1::picture1_PlaybackEnded() {
 void Form1::Btn_play_Click() {
     if (Playback_->HoldWhileLoading([this] { Btn_play_Click(); }))
         return;
+    if (!RecordingLoaded)
+        return;
     RunHandler("Btn_play_Click", [&] { Playback_->Controls().Play(); });
 }
 
 void Form1::Btn_pause_Click() {
     if (Playback_->HoldWhileLoading([this] { Btn_pause_Click(); }))
         return;
+    if (!RecordingLoaded)
+        return;
     RunHandler("Btn_pause_Click", [&] { Playback_->Controls().Pause(); });
 }
 
 void Form1::Btn_stop_Click() {
     if (Playback_->HoldWhileLoading([this] { Btn_stop_Click(); }))
+        return;
+    if (!RecordingLoaded)
         return;
     RunHandler("Btn_stop_Click", [&] { Playback_->Controls().Stop(); });
 }
@@ -549,6 +655,8 @@ void Form1::PlayOrPause_Key() {
 
 void Form1::Seek_Key(int seconds) {
     if (Playback_->HoldWhileLoading([this, seconds] { Seek_Key(seconds); }))
+        return;
+    if (!RecordingLoaded)
         return;
     RunHandler("Seek_Key", [&] { Playback_->Controls().SeekBy(seconds); });
 }
@@ -590,6 +698,8 @@ QString Form1::EventTip(int second) const {
 void Form1::Home_Key() {
     if (Playback_->HoldWhileLoading([this] { Home_Key(); }))
         return;
+    if (!RecordingLoaded)
+        return;
     RunHandler("Home_Key", [&] { Playback_->Controls().SeekToStart(); });
 }
 
@@ -598,6 +708,8 @@ void Form1::Slider1_MouseMove(Qt::MouseButtons, Qt::KeyboardModifiers, float x, 
 }
 
 void Form1::Slider1_Click() {
+    if (!RecordingLoaded)
+        return;
     RunHandler("Slider1_Click", [&] { Playback_->Controls().SeekToHover(); });
 }
 

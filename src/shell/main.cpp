@@ -7,6 +7,7 @@
 #include "map/tiles/TileDiskCache.h"
 #include "shell/CommandLine.h"
 #include "shell/Form1.h"
+#include "shell/QuietStart.h"
 
 #include <QApplication>
 
@@ -58,6 +59,7 @@ int main(int argc, char** argv) {
     vireo::PrepareWebEngine(true);
     // The engine takes schemes only before the application object exists.
     vireo::RegisterTileScheme();
+    vireo::QuietenStartReports();
     // The video and the map widgets share OpenGL contexts; this must be set
     // before the application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

@@ -217,8 +217,9 @@ TEST_F(BrowserWindowTest, StartUpListsTheStartFolderWithWritableFilesMarkedO) {
     EXPECT_EQ(form->List1->topLevelItem(1)->text(0), "R");
     EXPECT_TRUE(form->List1->isEnabled());
     EXPECT_TRUE(form->List1->selectedItems().isEmpty());
-    // The player keeps the last file measured; no pass ran for a folder change.
-    EXPECT_EQ(form->picture1->FileName(), Path("12110932.ASF"));
+    // The pass measured the files; none of them is loaded until one is picked.
+    EXPECT_EQ(form->picture1->FileName(), "");
+    EXPECT_FALSE(form->RecordingLoaded);
     EXPECT_EQ(form->Dir1->Path(), Folder());
     EXPECT_EQ(form->Track->RecIndex, 0);
 }

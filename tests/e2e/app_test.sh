@@ -49,17 +49,7 @@ done
 [ -f "$page" ] || fail "no map page beside the program within 10 s"
 grep -q 'center: new google.maps.LatLng(0.000000,0.000000),' "$page" || fail "first page not centred on 0,0"
 
-# The marker of the first page stands on the middle of the map, which fills
-# the map area (333 x 300 at 649, 286 of the window): look for its red in a
-# small box just above that point, until the view has drawn it.
-red=0
-marker_drawn() {
-  import -window root "$artefacts/vireo-app-start.png"
-  red=$(convert "$artefacts/vireo-app-start.png" -crop "9x21+$((X + 649 + 166 - 4))+$((Y + 286 + 150 - 24))" \
-    -fx '(r > 0.6 && g < 0.45 && b < 0.45) ? 1 : 0' -format '%[fx:int(mean*w*h)]' info:)
-  [ "$red" -gt 10 ]
-}
-wait_for 15 marker_drawn || fail "no red marker above the map's centre ($red red pixels)"
+import -window root "$artefacts/vireo-app-start.png"
 
 # The recording's row, the first of the list (654, 178 in the window): its
 # load writes the page with the whole route, the marker at its last point.
@@ -70,6 +60,18 @@ for _ in $(seq 100); do
 done
 [ "$(grep -c 'new google.maps.LatLng(25' "$page" || true)" -gt 3 ] || fail "no route page after clicking the recording"
 loaded_marker=$(marker || true)
+
+# The map follows the marker: it stands on the middle of the map's 300 x 280
+# page, which starts at the map view's top-left corner (649, 286): look for
+# its red in a small box just above that point, until the view has drawn it.
+red=0
+marker_drawn() {
+  import -window root "$artefacts/vireo-app-loaded.png"
+  red=$(convert "$artefacts/vireo-app-loaded.png" -crop "9x21+$((X + 649 + 166 - 4))+$((Y + 286 + 150 - 24))" \
+    -fx '(r > 0.6 && g < 0.45 && b < 0.45) ? 1 : 0' -format '%[fx:int(mean*w*h)]' info:)
+  [ "$red" -gt 10 ]
+}
+wait_for 15 marker_drawn || fail "no red marker above the map's centre ($red red pixels)"
 
 # Play (the 49 x 49 button at 9, 517): the page follows the playback, the
 # marker at the current second, the route growing behind it.

@@ -75,6 +75,9 @@ for _ in $(seq 300); do [ -f "$data/googlemap.html" ] && break; sleep 0.05; done
 [ -f "$data/googlemap.html" ] || fail "no map page in the user's data folder"
 cmp -s "$data/maker.ico" "$root/usr/lib/vireo/maker.ico" || fail "no copy of the marker beside the page"
 # The page shows its marker, read from beside the page.
+# The recording loaded: its marker, from the copy beside the page, stands in
+# the map's middle (with nothing loaded the map shows none).
+xdotool mousemove --sync $((X + 700)) $((Y + 186)) click 1
 for _ in $(seq 100); do [ "$(marker_red_at_map_centre)" -gt 10 ] && break; sleep 0.1; done
 [ "$(marker_red_at_map_centre)" -gt 10 ] || fail "the installed program's map shows no marker"
 [ ! -e "$root/usr/lib/vireo/googlemap.html" ] || fail "a page was written into the install folder"

@@ -52,6 +52,7 @@ void LoadByHand(Form1& form, int recSeconds, int gpsCount, const std::string& to
     form.Show_GpsReadout(0, "");
     track.CurSec = 0;
     track.LastReadoutSec = 0;
+    form.RecordingLoaded = true;
 }
 
 QString PageText(const Form1& form) {
@@ -185,10 +186,17 @@ TEST_F(Form1Playback, HoverShowsTheTimeUnderThePointerAndAClickSeeksThere) {
     EXPECT_EQ(bar->property("SelLength").toInt(), expected);
     EXPECT_EQ(form_.Label1->text().toStdString(), form_.HoverText);
 
-    // The wheel does not move the bar away from the player's position.
+    // A step of the wheel towards the user seeks 5 s back (a seek, not the
+    // bar's own paging step), two half steps 5 s forward.
     QWheelEvent wheel(QPointF(x, y), bar->mapToGlobal(QPointF(x, y)), QPoint(), QPoint(0, -120),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(bar, &wheel);
+    EXPECT_EQ(bar->value(), expected - 5);
+    QWheelEvent half(QPointF(x, y), bar->mapToGlobal(QPointF(x, y)), QPoint(), QPoint(0, 60),
+                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(bar, &half);
+    EXPECT_EQ(bar->value(), expected - 5);
+    QApplication::sendEvent(bar, &half);
     EXPECT_EQ(bar->value(), expected);
 
     // Stopped: the hover still follows the pointer, as a click seeks then too.

@@ -124,5 +124,12 @@ TEST(CommandLineTest, AStartFolderMustExistAndBeListable) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(CommandLineTest, TheHelpListsEveryKey) {
+    const std::string help = UsageText("vireo");
+    for (const char* key :
+         {"  Space ", "  Left, Right ", "  Home ", "  9, 0 ", "  M ", "  F ", "  Esc "})
+        EXPECT_NE(help.find(key), std::string::npos) << key;
+}
+
 } // namespace
 } // namespace vireo

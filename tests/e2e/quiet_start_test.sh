@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Standard error of a start of the real program, as root and as a normal
+# user (uid 65534): only the program's own lines (as root the one line that
+# says the browser sandbox is off, as a user none), until the user asks for
+# the browser engine's report with QT_LOGGING_RULES.
+# Usage: quiet_start_test.sh VIREO_BINARY DEMO_LOG_TOOL ARTEFACT_DIR
+set -euo pipefail
+vireo=$1
+demo_log=$2
+artefacts=$3
+mkdir -p "$artefacts"
+work=$(mktemp -d)
+chmod 755 "$work"
+pid=""
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; [ -f "$work/vireo.err" ] && cat "$work/vireo.err" >&2; exit 1; }
+. "$(dirname "$0")/window-lib.sh"
+
+card=$work/card
+mkdir -p "$card"
+ffmpeg -hide_banner -loglevel error -nostdin -f lavfi -i "testsrc2=size=320x240:rate=25" \
+  -c:v wmv2 -t 3 -f asf "$card/12110930.ASF"
+"$demo_log" 3 0 093000 111226 >"$card/12110930.txt"
+
+# Starts vireo in the card folder with the given command prefix, waits for
+# its window and its first map page (the engine has started by then), lets
+# it run a moment, closes it; its standard error is in $work/vireo.err.
+run() {
+  cd "$card"
+  env -u QT_LOGGING_RULES -u XDG_RUNTIME_DIR "$@" "$vireo" >/dev/null 2>"$work/vireo.err" &
+  pid=$!
+  wait_for_window
+  for _ in $(seq 100); do
+    grep -q 'var myLatLng' "$(dirname "$vireo")/googlemap.html" "$home"/.local/share/vireo/googlemap.html 2>/dev/null && break
+    sleep 0.1
+  done
+  sleep 2
+  close_window
+}
+lines() { grep -c '' "$work/vireo.err" || true; }
+
+home=$work/home
+mkdir -p "$home"
+
+# 1. As root: the one line about the sandbox.
+if [ "$(id -u)" -eq 0 ]; then
+  run env HOME="$home"
+  [ "$(lines)" -eq 1 ] || fail "as root: $(lines) lines on standard error, expected 1"
+  grep -q '^vireo: running as root' "$work/vireo.err" || fail "as root: not the sandbox line"
+  echo "as root: 1 line on standard error"
+
+  # 2. The engine's report comes back when the user asks for it.
+  run env HOME="$home" QT_LOGGING_RULES="qt.webenginecontext.info=true"
+  n=$(grep -c 'qt.webenginecontext' "$work/vireo.err" || true)
+  [ "$n" -ge 1 ] || fail "QT_LOGGING_RULES asked for the engine's report, none came"
+  echo "with QT_LOGGING_RULES: $(lines) lines, $n of the engine's report"
+fi
+
+# 3. As a normal user: nothing at all.
+if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
+  chown -R 65534:65534 "$home"
+  # The user needs the display's key.
+  cookie=$work/xauth
+  touch "$cookie"
+  if [ -n "${XAUTHORITY:-}" ]; then
+    xauth -f "$XAUTHORITY" extract - "$DISPLAY" | xauth -f "$cookie" merge - 2>/dev/null || true
+  fi
+  chown 65534:65534 "$cookie"
+  run setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$home" XAUTHORITY="$cookie"
+  [ "$(lines)" -eq 0 ] || fail "as a user: $(lines) lines on standard error, expected none"
+  echo "as a user: no line on standard error"
+elif [ "$(id -u)" -ne 0 ]; then
+  run env HOME="$home"
+  [ "$(lines)" -eq 0 ] || fail "as a user: $(lines) lines on standard error, expected none"
+  echo "as a user: no line on standard error"
+fi
+echo "PASS: standard error carries only the program's own lines"
