@@ -100,7 +100,18 @@ std::string UsageText(const std::string& program) {
            "  9, 0            volume down or up\n"
            "  M               sound off or on\n"
            "  F               full screen or back (also a double-click on the video)\n"
-           "  Esc             back from full screen\n";
+           "  Esc             back from full screen\n"
+           "  C               play on into the next recording of the drive, or not\n"
+           "  N, P            the next or the previous recording of the list\n"
+           "  E, Shift+E      the next or the previous G-sensor event\n"
+           "  S               save the frame on screen in ~/Pictures/Vireo\n"
+           "  ], [            double or halve the speed; Backspace: normal speed\n"
+           "  ., ,            one frame on or back (while paused)\n"
+           "\n"
+           "Settings: ~/.config/vireo/vireo.conf ($XDG_CONFIG_HOME/vireo/vireo.conf)\n"
+           "  [map]       tiles, attribution, cache_mb\n"
+           "  [playback]  continue, volume, mute\n"
+           "  [events]    event_g (the change in g that makes a G-sensor event)\n";
 }
 
 std::string CheckStartFolder(const std::string& folder) {
