@@ -96,11 +96,10 @@ struct Figures {
 void Measure(const char* name, const MapTileLayer& layer, tiles::TileSchemeHandler& handler,
              const std::string& lat, const std::string& lon, int rounds, const QString& folder) {
     Figures f;
-    QObject::connect(&handler, &tiles::TileSchemeHandler::Answered,
-                     [&f](bool withTile, qint64 ns) {
-                         if (withTile)
-                             f.handlerMs.push_back(static_cast<double>(ns) / 1e6);
-                     });
+    QObject::connect(&handler, &tiles::TileSchemeHandler::Answered, [&f](bool withTile, qint64 ns) {
+        if (withTile)
+            f.handlerMs.push_back(static_cast<double>(ns) / 1e6);
+    });
     MapPageText text;
     PageFile file(folder.toStdString(), (folder + QStringLiteral("/data")).toStdString());
     MapState state;
@@ -111,11 +110,19 @@ void Measure(const char* name, const MapTileLayer& layer, tiles::TileSchemeHandl
     writer.Print_googleMap("new google.maps.LatLng(" + lat + "," + lon + ")", lat, lon);
     QElapsedTimer clock;
     clock.start();
-    while ((view.Busy() || !Run(view, QString::fromLatin1(kFind)).toBool()) && clock.elapsed() < 20000)
+    while ((view.Busy() || !Run(view, QString::fromLatin1(kFind)).toBool()) &&
+           clock.elapsed() < 20000)
         QTest::qWait(20);
     if (!Run(view, QString::fromLatin1(kFind)).toBool()) {
-        std::fprintf(stderr, "%s: no tile layer on the page (%s)\n", name,
-                     qPrintable(Run(view, QStringLiteral("typeof L + ' ' + document.querySelectorAll('div').length + ' ' + Array.prototype.filter.call(document.querySelectorAll('div'), function (d) { return !!d.vireoMap_; }).length + ' ' + document.querySelectorAll('img.leaflet-tile').length")).toString()));
+        std::fprintf(
+            stderr, "%s: no tile layer on the page (%s)\n", name,
+            qPrintable(
+                Run(view, QStringLiteral(
+                              "typeof L + ' ' + document.querySelectorAll('div').length + ' ' + "
+                              "Array.prototype.filter.call(document.querySelectorAll('div'), "
+                              "function (d) { return !!d.vireoMap_; }).length + ' ' + "
+                              "document.querySelectorAll('img.leaflet-tile').length"))
+                    .toString()));
         return;
     }
     const auto waitMove = [&](const QString& move, std::vector<double>& into) {

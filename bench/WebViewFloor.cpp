@@ -30,7 +30,8 @@ long Field(const std::string& path, const std::string& name) {
 // The process and its descendants.
 void Tree(long pid, std::vector<long>& out) {
     out.push_back(pid);
-    std::ifstream tasks("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    std::ifstream tasks("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                        "/children");
     long child = 0;
     while (tasks >> child)
         Tree(child, out);

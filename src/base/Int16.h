@@ -11,7 +11,8 @@ namespace vireo {
 
 // a + b in 16 bits, wrapping from 32767 to -32768.
 constexpr std::int16_t WrapAdd16(std::int16_t a, int b) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint16_t>(a) + static_cast<unsigned>(b)));
+    return static_cast<std::int16_t>(
+        static_cast<std::uint16_t>(static_cast<std::uint16_t>(a) + static_cast<unsigned>(b)));
 }
 
 // The value as a 16-bit signed integer when it fits, nothing otherwise (also

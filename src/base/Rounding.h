@@ -7,12 +7,18 @@
 
 namespace vireo {
 
-inline double Cut(double value) { return std::trunc(value); }
+inline double Cut(double value) {
+    return std::trunc(value);
+}
 
 // std::nearbyint follows the floating-point rounding mode, which is
 // round-to-nearest-even unless someone changed it; we never do.
-inline double RoundHalfEven(double value) { return std::nearbyint(value); }
+inline double RoundHalfEven(double value) {
+    return std::nearbyint(value);
+}
 
-inline double WholeSecond(double position) { return std::floor(position); }
+inline double WholeSecond(double position) {
+    return std::floor(position);
+}
 
 } // namespace vireo

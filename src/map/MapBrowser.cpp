@@ -37,7 +37,8 @@ public:
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
-        if (isMainFrame && url.matches(link_, QUrl::StripTrailingSlash | QUrl::NormalizePathSegments))
+        if (isMainFrame &&
+            url.matches(link_, QUrl::StripTrailingSlash | QUrl::NormalizePathSegments))
             QDesktopServices::openUrl(link_);
         deleteLater();
         return false;

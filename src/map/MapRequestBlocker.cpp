@@ -12,7 +12,8 @@ namespace {
 
 // A scheme the program registered with the engine: its own handler answers it.
 bool IsOwnScheme(const QString& scheme) {
-    return !scheme.isEmpty() && !QWebEngineUrlScheme::schemeByName(scheme.toLatin1()).name().isEmpty();
+    return !scheme.isEmpty() &&
+           !QWebEngineUrlScheme::schemeByName(scheme.toLatin1()).name().isEmpty();
 }
 
 } // namespace

@@ -9,7 +9,7 @@
 namespace vireo {
 
 struct MapTileLayer {
-    std::string url;            // "" draws the ground only
+    std::string url; // "" draws the ground only
     int minZoom = 0;
     int maxNativeZoom = 19;
     std::string attribution;    // plain text, never markup

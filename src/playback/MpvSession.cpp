@@ -12,9 +12,9 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <system_error>

@@ -28,26 +28,25 @@ void EventMarks::SetSeconds(std::vector<int> seconds, int lastSecond) {
     update();
 }
 
-// The handle's centre at the bar's ends, as the bar itself places it.
-double EventMarks::HandleCentre(bool atMaximum) const {
+double EventMarks::HandleCentre(const QSlider* bar, bool atMaximum) {
     QStyleOptionSlider option;
-    option.initFrom(bar_);
-    option.orientation = bar_->orientation();
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
     option.minimum = 0;
     option.maximum = 1;
     option.sliderPosition = atMaximum ? 1 : 0;
     option.sliderValue = option.sliderPosition;
-    option.upsideDown = bar_->invertedAppearance();
+    option.upsideDown = bar->invertedAppearance();
     option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
     const QRect handle =
-        bar_->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, bar_);
+        bar->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, bar);
     return handle.x() + handle.width() / 2.0;
 }
 
 double EventMarks::MarkX(int second) const {
     if (lastSecond_ <= 0)
-        return HandleCentre(false);
-    const double start = HandleCentre(false), end = HandleCentre(true);
+        return HandleCentre(bar_, false);
+    const double start = HandleCentre(bar_, false), end = HandleCentre(bar_, true);
     return start + (end - start) * second / lastSecond_;
 }
 

@@ -22,14 +22,15 @@ public:
     double MarkX(int second) const;
 
     static const QColor kColour;
+    // The centre of a bar's handle at its minimum or its maximum, in the
+    // bar's pixels, as its style places it.
+    static double HandleCentre(const QSlider* bar, bool atMaximum);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    double HandleCentre(bool atMaximum) const;
-
     QSlider* bar_;
     std::vector<int> seconds_;
     int lastSecond_ = 0;

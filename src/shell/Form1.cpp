@@ -97,7 +97,7 @@ Form1::VideoWidget* Create_VideoArea(QWidget* parent) {
 }
 
 Form1::MapWidget* Create_MapView(QWidget* parent, const MapTileLayer& tiles,
-                                  QWebEngineUrlSchemeHandler* tileHandler) {
+                                 QWebEngineUrlSchemeHandler* tileHandler) {
     return new Form1::MapWidget(tiles, tileHandler, parent);
 }
 

@@ -5,6 +5,7 @@
 // it works on. The layout arithmetic lives in ScreenLayout and the drag
 // arithmetic in WindowDrag; this class only applies them.
 
+#include "base/Settings.h"
 #include "browser/Drives.h"
 #include "browser/ListActivity.h"
 #include "browser/RecordingListPass.h"
@@ -18,7 +19,6 @@
 #include "playback/MpvVideoWidget.h"
 #include "shell/ScreenLayout.h"
 #include "shell/WindowDrag.h"
-#include "base/Settings.h"
 #include "track/GSensorEvents.h"
 #include "track/LogReader.h"
 #include "track/SpeedAxisTexts.h"

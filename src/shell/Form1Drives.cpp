@@ -102,6 +102,7 @@ void Form1::Connect_Drives() {
     ContinueMark->setGeometry(516, 546, 10, 10);
     ContinueLabel = new QLabel(QStringLiteral("Continue (C)"), this);
     ContinueLabel->setObjectName(QStringLiteral("ContinueLabel"));
+    ContinueLabel->setTextFormat(Qt::PlainText);
     ContinueLabel->setGeometry(529, 545, 60, 12);
     QFont small(QStringLiteral("DejaVu Sans"));
     small.setPixelSize(8);

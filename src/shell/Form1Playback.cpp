@@ -129,9 +129,8 @@ QLabel* MakeHoverLabel(QWidget& form) {
 class Form1::PlaybackWiring final : public QObject, public PlaybackView {
 public:
     explicit PlaybackWiring(Form1& form)
-        : form_(form), variables_{*form.Track,      form.Map,      form.PlayState,
-                                  form.PlayEnded,   form.MapTrackSec, form.HoverSec,
-                                  form.HoverText},
+        : form_(form), variables_{*form.Track,      form.Map,      form.PlayState, form.PlayEnded,
+                                  form.MapTrackSec, form.HoverSec, form.HoverText},
           readout_(variables_, *this), controls_(variables_, *form.picture1, *this) {}
 
     ~PlaybackWiring() override {
@@ -413,20 +412,8 @@ private:
     // The centre of the bar's handle at its first (or last) value, in twips
     // from the bar's left edge, as the bar's style places it.
     float HandleCentre(bool atMaximum) const {
-        const QSlider* bar = form_.Slider1;
-        QStyleOptionSlider option;
-        option.initFrom(bar);
-        option.orientation = bar->orientation();
-        option.minimum = 0;
-        option.maximum = 1;
-        option.sliderPosition = atMaximum ? 1 : 0;
-        option.sliderValue = option.sliderPosition;
-        option.upsideDown = bar->invertedAppearance();
-        option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
-        const QRect handle =
-            bar->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, bar);
-        const double centre = handle.x() + handle.width() / 2.0;
-        return static_cast<float>(centre) * form_.TwipsPerPixelX();
+        return static_cast<float>(EventMarks::HandleCentre(form_.Slider1, atMaximum)) *
+               form_.TwipsPerPixelX();
     }
 
     // The kind of control that has the keyboard focus now.
@@ -611,8 +598,7 @@ void Form1::Show_GpsReadout(int slot, const std::string& separator) {
 // --- the handlers -------------------------------------------------------------
 
 void Form1::picture1_PositionChanged(double position, const std::string&) {
-    RunHandler("picture1_PositionChanged",
-               [&] { Playback_->Readout().FollowPosition(position); });
+    RunHandler("picture1_PositionChanged", [&] { Playback_->Readout().FollowPosition(position); });
 }
 
 void Form1::picture1_PlaybackEnded() {

@@ -1,7 +1,7 @@
 #include "base/NumberText.h"
-#include "support/TestPreconditions.h"
 #include "base/Int16.h"
 #include "base/Rounding.h"
+#include "support/TestPreconditions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The recording list and the loader in the real window: real ASF files made
 // with ffmpeg, side logs beside them, the libmpv player measuring them, and a
 // mouse click on a row.
-#include "support/TestPreconditions.h"
-#include "support/EventWait.h"
-#include "support/TestMedia.h"
 #include "shell/DriveList.h"
 #include "shell/FileList.h"
 #include "shell/FolderList.h"
 #include "shell/Form1.h"
+#include "support/EventWait.h"
+#include "support/TestMedia.h"
+#include "support/TestPreconditions.h"
 #include "track/NmeaChecksum.h"
 
 #include <QDir>

@@ -2,12 +2,12 @@
 // window: side-log fields that look like markup or do not fit their labels,
 // and a folder whose name is not UTF-8. Real ASF files made with ffmpeg, the
 // libmpv player, clicks on the list.
-#include "support/EventWait.h"
-#include "support/TestMedia.h"
 #include "shell/CardText.h"
 #include "shell/FolderList.h"
 #include "shell/Form1.h"
 #include "shell/PictureButton.h"
+#include "support/EventWait.h"
+#include "support/TestMedia.h"
 #include "track/NmeaChecksum.h"
 
 #include <QLabel>

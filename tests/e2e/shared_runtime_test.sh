@@ -100,7 +100,9 @@ case "$folder" in "$work/tmp/vireo-"??????) ;; *) fail "page in $folder, not a f
 [ "$(find "$shared/vireo" -mindepth 1 -printf '%f\n' | sort | tr '\n' ' ')" = "googlemap.html maker.ico " ] ||
   fail "something was put into the other user's folder: $(ls -A "$shared/vireo")"
 
-# The map shows our page (its marker), not theirs (magenta).
+# The map shows our page (the recording's marker, once it is loaded), not
+# theirs (magenta).
+xdotool mousemove --sync $((X + 700)) $((Y + 186)) click 1
 red=0
 for _ in $(seq 50); do
   red=$(marker_red_at_map_centre)
@@ -109,7 +111,7 @@ for _ in $(seq 50); do
 done
 cp "$work/map.png" "$artefacts/vireo-shared-runtime.png"
 [ "$red" -gt 20 ] || fail "no marker at the map's centre ($red red pixels)"
-magenta=$(convert "$work/map.png" -crop "300x280+$((X + 649))+$((Y + 286))" \
+magenta=$(convert "$work/map.png" -crop "333x300+$((X + 649))+$((Y + 286))" \
   -fx '(r > 0.9 && g < 0.1 && b > 0.9) ? 1 : 0' -format '%[fx:int(mean*w*h)]' info:)
 [ "$magenta" -eq 0 ] || fail "the map shows the other user's page ($magenta magenta pixels)"
 

@@ -34,9 +34,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <unistd.h>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace vireo {
@@ -453,14 +453,16 @@ TEST_F(MapBrowserTest, FollowingALongDriveKeepsTheGridAndTheRouteAcrossTheWholeV
         for (double wx = std::ceil(topLeft.x() / 256) * 256; wx < topLeft.x() + kViewW; wx += 256) {
             const int x = static_cast<int>(std::lround(wx - topLeft.x()));
             for (int y : {100, 200, 240}) { // below the zoom buttons, above the scale
-                EXPECT_TRUE(gridNear(img, QPoint(x, y), true)) << "vertical line at " << x << "," << y;
+                EXPECT_TRUE(gridNear(img, QPoint(x, y), true))
+                    << "vertical line at " << x << "," << y;
                 ++lines;
             }
         }
         for (double wy = std::ceil(topLeft.y() / 256) * 256; wy < topLeft.y() + kViewH; wy += 256) {
             const int y = static_cast<int>(std::lround(wy - topLeft.y()));
             for (int x : {5, 100, 200, 295})
-                EXPECT_TRUE(gridNear(img, QPoint(x, y), false)) << "horizontal line at " << x << "," << y;
+                EXPECT_TRUE(gridNear(img, QPoint(x, y), false))
+                    << "horizontal line at " << x << "," << y;
         }
         EXPECT_GT(lines, 0);
         for (QPoint p : {QPoint(2, 30), QPoint(297, 30), QPoint(297, 200)}) {
@@ -501,7 +503,8 @@ TEST_F(MapBrowserTest, ALongRouteIsOneUnbrokenLineLoadedWholeOrGrown) {
         const char* name;
         std::vector<int> shown; // route lengths shown one after the other
     };
-    for (const Case& c : {Case{"loaded whole", {270}}, Case{"grown", {240, 250, 255, 258, 264, 270}}}) {
+    for (const Case& c :
+         {Case{"loaded whole", {270}}, Case{"grown", {240, 250, 255, 258, 264, 270}}}) {
         SCOPED_TRACE(c.name);
         MapBrowser view;
         view.resize(kViewW, kViewH);
@@ -636,7 +639,8 @@ TEST_F(MapBrowserTest, ConfiguredTilesLieUnderTheRouteAndNothingElseIsFetched) {
         return TileServer::Colour(static_cast<int>(std::floor(w.x() / 256)),
                                   static_cast<int>(std::floor(w.y() / 256)));
     };
-    const QPoint samples[] = {{5, 5}, {290, 5}, {5, 200}, {290, 270}, {200, 60}, {60, 120}};
+    // (Not the bottom right corner: the tiles' credit line stands there.)
+    const QPoint samples[] = {{5, 5}, {290, 5}, {5, 200}, {290, 230}, {200, 60}, {60, 120}};
     const auto allTilesShown = [&] {
         for (QPoint p : samples)
             if (img.pixelColor(p) != tileColourAt(p))
@@ -743,7 +747,8 @@ TEST_F(MapBrowserTest, TilesFillTheWholeAreaUnderTheRouteAndAFailedTileLeavesThe
         // of zoom 15 (a corner of those of zoom 17 too), so the view shows
         // several tiles of either.
         const QPointF near = World(25.0, 121.0);
-        const QPointF corner(std::floor(near.x() / 1024) * 1024, std::floor(near.y() / 1024) * 1024);
+        const QPointF corner(std::floor(near.x() / 1024) * 1024,
+                             std::floor(near.y() / 1024) * 1024);
         const auto centreText = PlaceText(corner + QPointF(60, 40));
         const double lat0 = std::stod(centreText.first), lon0 = std::stod(centreText.second);
         // What lies under a view point for a map centred at (lat, lon).
@@ -776,19 +781,21 @@ TEST_F(MapBrowserTest, TilesFillTheWholeAreaUnderTheRouteAndAFailedTileLeavesThe
         for (int y : {8, 60, 110, 170, 230, 283, 296})
             for (int x : {8, 70, 130, 200, 260, 305, 328}) {
                 const QPoint p(x, y);
-                if ((x < 45 && y < 80) || (x < 110 && y > 265) || (std::abs(x - 150) < 60 && std::abs(y - 140) < 40))
+                if ((x < 45 && y < 80) || (x < 110 && y > 265) ||
+                    (std::abs(x - 150) < 60 && std::abs(y - 140) < 40))
                     continue;
                 samples.push_back(p);
             }
-        const auto judge = [&](const QImage& img, double lat, double lon, std::vector<std::string>* wrong) {
+        const auto judge = [&](const QImage& img, double lat, double lon,
+                               std::vector<std::string>* wrong) {
             int strips = 0;
             for (QPoint p : samples) {
                 const Under u = under(lat, lon, p);
                 if (u.nearLine)
                     continue;
                 const QRgb got = img.pixel(p);
-                const bool right = tiles.failing.contains(u.key) ? IsGroundOrGrid(got)
-                                                                  : QColor(got) == u.colour;
+                const bool right =
+                    tiles.failing.contains(u.key) ? IsGroundOrGrid(got) : QColor(got) == u.colour;
                 strips += p.x() >= kViewW || p.y() >= kViewH ? 1 : 0;
                 if (!right && wrong)
                     wrong->push_back(std::to_string(p.x()) + "," + std::to_string(p.y()) + " is " +
@@ -891,7 +898,8 @@ TEST_F(MapBrowserTest, AttributionIsPlainTextBottomRightAndItsLinkOpensOutsideTh
         return {text: box.textContent, elements: box.querySelectorAll('*').length,
                 href: a ? a.href : '', left: r.left, top: r.top, right: r.right,
                 bottom: r.bottom, linkX: (l.left + l.right) / 2, linkY: (l.top + l.bottom) / 2};
-    })())")).toMap();
+    })())"))
+                                  .toMap();
     ASSERT_FALSE(found.isEmpty()) << "no attribution on the map";
     EXPECT_EQ(found.value("text").toString(), text);
     EXPECT_EQ(found.value("elements").toInt(), 1); // the link alone
@@ -955,7 +963,8 @@ TEST_F(MapBrowserTest, AnAttributionOfAnyLengthKeepsToAStripAtTheBottom) {
             return {};
         var r = box.getBoundingClientRect();
         return {length: box.textContent.length, left: r.left, top: r.top, bottom: r.bottom};
-    })())")).toMap();
+    })())"))
+                                  .toMap();
     ASSERT_FALSE(found.isEmpty()) << "no attribution on the map";
     EXPECT_EQ(found.value("length").toInt(), 6000);
     EXPECT_GE(found.value("left").toDouble(), 0);

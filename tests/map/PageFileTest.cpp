@@ -1,6 +1,6 @@
 #include "map/PageFile.h"
-#include "support/TestPreconditions.h"
 #include "map/MapPageWriter.h"
+#include "support/TestPreconditions.h"
 
 #include <gtest/gtest.h>
 

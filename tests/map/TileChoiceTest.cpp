@@ -1,7 +1,7 @@
 // Which tile source a run uses: --tiles over the settings file over the
 // OpenStreetMap default, with the credit line each needs.
-#include "base/Settings.h"
 #include "map/tiles/TileChoice.h"
+#include "base/Settings.h"
 
 #include <gtest/gtest.h>
 

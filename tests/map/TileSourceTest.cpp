@@ -4,8 +4,8 @@
 // may do is show the ground, with one line saying why.
 
 #include "map/tiles/TileSource.h"
-#include "support/TestPreconditions.h"
 #include "TileTestFiles.h"
+#include "support/TestPreconditions.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "shell/Form1.h"
 #include "shell/PictureButton.h"
 
-#include "support/EventWait.h"
 #include "TestDrive.h"
+#include "support/EventWait.h"
 #include "support/TestMedia.h"
 
 #include <QApplication>

@@ -296,7 +296,6 @@ TEST_F(MpvSessionTest, FileThatVanishesWhileOpenDoesNotStopTheNextOne) {
     }
 }
 
-
 TEST_F(MpvSessionTest, FrameStepsShowTheNextAndThePreviousFrameAndStayPaused) {
     player->SetFileName(Recording());
     // The first picture is on screen once it can be grabbed.

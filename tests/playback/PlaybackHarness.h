@@ -24,9 +24,8 @@ struct PlaybackHarness {
         map.MapIdle = true;
         // As the loader leaves it: slot 0 shown before.
         track->LastReadoutSec = 0;
-        player.SetPositionChangedHandler([this](double position, const std::string&) {
-            readout.FollowPosition(position);
-        });
+        player.SetPositionChangedHandler(
+            [this](double position, const std::string&) { readout.FollowPosition(position); });
         player.SetPlaybackEndedHandler([this] { controls.RewindAtEnd(); });
     }
 

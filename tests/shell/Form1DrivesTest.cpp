@@ -6,13 +6,13 @@
 // Recordings (made by ffmpeg, 3 s each): 12110930, 12110931 and 12110932
 // follow one another (one drive, the second without a side log), 12111000
 // starts another.
-#include "support/TestPreconditions.h"
-#include "support/EventWait.h"
-#include "support/TestMedia.h"
 #include "shell/DeckInstruments.h"
 #include "shell/FolderList.h"
 #include "shell/Form1.h"
 #include "shell/PictureButton.h"
+#include "support/EventWait.h"
+#include "support/TestMedia.h"
+#include "support/TestPreconditions.h"
 #include "track/NmeaChecksum.h"
 
 #include <QApplication>

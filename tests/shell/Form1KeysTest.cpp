@@ -7,15 +7,15 @@
 // own second in eight black or white columns (bit k of the second in column
 // k), with a side log whose latitude text ends in the second; and one of
 // 1000 s without a side log.
-#include "support/TestPreconditions.h"
-#include "support/EventWait.h"
 #include "playback/ReadoutText.h"
-#include "support/TestMedia.h"
 #include "shell/DeckInstruments.h"
 #include "shell/DriveList.h"
 #include "shell/FolderList.h"
 #include "shell/Form1.h"
 #include "shell/PictureButton.h"
+#include "support/EventWait.h"
+#include "support/TestMedia.h"
+#include "support/TestPreconditions.h"
 #include "track/NmeaChecksum.h"
 
 #include <QApplication>
@@ -24,13 +24,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QLabel>
 #include <QProcess>
 #include <QScrollBar>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -419,7 +419,6 @@ TEST_F(Form1KeysTest, ACardMountedWhileTheViewerRunsIsInTheNextDropDown) {
     EXPECT_EQ(form_->Drive1->itemText(entry), card);
 }
 
-
 // The G-sensor events on the bar, by its pixels, and E / Shift+E onto them.
 TEST_F(Form1KeysTest, GSensorEventsAreMarkedOnTheBarAndEJumpsToThem) {
     ASSERT_TRUE(ClickRow(0, kShortSeconds));
@@ -512,7 +511,8 @@ TEST_F(Form1KeysTest, FrameStepsSpeedAndAKeptFrame) {
     const QString saved = QString::fromStdString(pictures + "/Vireo/12110930-00m05s.png");
     ASSERT_TRUE(RunUntil([&] { return QFile::exists(saved); }, 5000));
     EXPECT_TRUE(form_->FrameNote->isVisible());
-    EXPECT_TRUE(form_->FrameNote->toolTip().contains(saved)) << form_->FrameNote->toolTip().toStdString();
+    EXPECT_TRUE(form_->FrameNote->toolTip().contains(saved))
+        << form_->FrameNote->toolTip().toStdString();
     QImage kept(saved);
     ASSERT_FALSE(kept.isNull());
     EXPECT_EQ(kept.size(), QSize(320, 240));
@@ -523,15 +523,15 @@ TEST_F(Form1KeysTest, FrameStepsSpeedAndAKeptFrame) {
     EXPECT_EQ(second, 5);
     EXPECT_EQ(kept.text(QStringLiteral("Title")), QStringLiteral("12110930.ASF"));
     EXPECT_EQ(kept.text(QStringLiteral("Position")), QStringLiteral("00:05"));
-    EXPECT_EQ(kept.text(QStringLiteral("Creation Time")), QStringLiteral("2026-12-11 09:30:05 UTC"));
+    EXPECT_EQ(kept.text(QStringLiteral("Creation Time")),
+              QStringLiteral("2026-12-11 09:30:05 UTC"));
     EXPECT_TRUE(kept.text(QStringLiteral("Latitude")).startsWith(QStringLiteral("25.0000")));
     EXPECT_EQ(kept.text(QStringLiteral("Heading")), QStringLiteral("50"));
     // Again at the same second: a second name, the first picture kept.
     Key("s");
     EXPECT_TRUE(RunUntil(
         [&] {
-            return QFile::exists(
-                QString::fromStdString(pictures + "/Vireo/12110930-00m05s-2.png"));
+            return QFile::exists(QString::fromStdString(pictures + "/Vireo/12110930-00m05s-2.png"));
         },
         5000));
     // A pictures folder that cannot be made: the note says so, no file.
@@ -546,7 +546,8 @@ TEST_F(Form1KeysTest, FrameStepsSpeedAndAKeptFrame) {
         5000))
         << form_->FrameNote->toolTip().toStdString();
     ::unsetenv("XDG_PICTURES_DIR");
-    EXPECT_FALSE(QDir(QString::fromStdString(media_->Folder().string())).entryList({"*.png"}).size());
+    EXPECT_FALSE(
+        QDir(QString::fromStdString(media_->Folder().string())).entryList({"*.png"}).size());
 
     // Twice the speed: the speed beside the clock, the bar about twice as
     // fast as the wall clock (6 s of video in well under 6 s).
@@ -563,7 +564,8 @@ TEST_F(Form1KeysTest, FrameStepsSpeedAndAKeptFrame) {
     EXPECT_TRUE(RunUntil([&] { return !form_->SpeedNote->isVisible(); }, 2000));
     EXPECT_EQ(form_->picture1->Speed(), 1);
     Key("bracketleft");
-    EXPECT_TRUE(RunUntil([&] { return form_->SpeedNote->text() == QString::fromUtf8("0.5\u00d7"); }, 2000));
+    EXPECT_TRUE(
+        RunUntil([&] { return form_->SpeedNote->text() == QString::fromUtf8("0.5\u00d7"); }, 2000));
     Key("BackSpace");
 }
 

@@ -1,9 +1,9 @@
 #include "shell/Form1.h"
-#include "support/TestPreconditions.h"
 #include "shell/DriveList.h"
 #include "shell/FileList.h"
 #include "shell/FolderList.h"
 #include "shell/PictureButton.h"
+#include "support/TestPreconditions.h"
 
 #include <QDir>
 #include <QFile>

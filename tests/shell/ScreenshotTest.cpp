@@ -1,8 +1,8 @@
 // Shows the real window on the X display (Xvfb in the test run) and keeps a
 // picture of it in the build folder for a person to look at; nothing is
 // compared pixel by pixel.
-#include "support/TestPreconditions.h"
 #include "shell/Form1.h"
+#include "support/TestPreconditions.h"
 
 #include "map/WebEngineSetup.h"
 

@@ -6,14 +6,14 @@
 //
 // Recordings made by ffmpeg: one of 20 s with a side log of a drive (12110930),
 // one of 10 s without a side log (12110940).
-#include "support/TestPreconditions.h"
-#include "support/EventWait.h"
 #include "playback/ReadoutText.h"
-#include "support/TestMedia.h"
 #include "shell/DriveList.h"
 #include "shell/FolderList.h"
 #include "shell/Form1.h"
 #include "shell/PictureButton.h"
+#include "support/EventWait.h"
+#include "support/TestMedia.h"
+#include "support/TestPreconditions.h"
 #include "track/NmeaChecksum.h"
 
 #include <QApplication>

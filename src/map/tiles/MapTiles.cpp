@@ -68,9 +68,10 @@ MapTiles::MapTiles(const TileChoice& choice, const std::string& cacheFolder,
     }
     case TileSourceSpec::Kind::Mbtiles:
     case TileSourceSpec::Kind::Folder: {
-        std::shared_ptr<TileSource> local = source.kind == TileSourceSpec::Kind::Mbtiles
-                                                ? std::shared_ptr<TileSource>(OpenMbtiles(source.value))
-                                                : std::shared_ptr<TileSource>(OpenTileFolder(source.value));
+        std::shared_ptr<TileSource> local =
+            source.kind == TileSourceSpec::Kind::Mbtiles
+                ? std::shared_ptr<TileSource>(OpenMbtiles(source.value))
+                : std::shared_ptr<TileSource>(OpenTileFolder(source.value));
         if (const std::string problem = local->Problem(); !problem.empty()) {
             SayGround(source.value + ": " + problem);
             return;

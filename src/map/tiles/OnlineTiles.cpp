@@ -78,7 +78,8 @@ void OnlineTiles::Fetch(int z, int x, int y, QObject* requester, Done done) {
     disk_.start([this, cache, key, z, x, y] {
         std::optional<CachedTile> cached = cache->Get(z, x, y);
         QMetaObject::invokeMethod(
-            this, [this, key, cached = std::move(cached)]() mutable { Cached(key, std::move(cached)); },
+            this,
+            [this, key, cached = std::move(cached)]() mutable { Cached(key, std::move(cached)); },
             Qt::QueuedConnection);
     });
 }
@@ -253,8 +254,9 @@ void OnlineTiles::Answer(Key key, std::optional<Tile> tile) {
 void OnlineTiles::Dropped(QObject* requester) {
     std::vector<QNetworkReply*> abandoned;
     for (Pending& p : pending_) {
-        std::erase_if(p.waiters,
-                      [requester](const Waiter& w) { return !w.requester || w.requester == requester; });
+        std::erase_if(p.waiters, [requester](const Waiter& w) {
+            return !w.requester || w.requester == requester;
+        });
         if (p.waiters.empty() && p.reply)
             abandoned.push_back(p.reply);
     }

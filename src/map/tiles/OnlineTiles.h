@@ -30,7 +30,6 @@ class QNetworkReply;
 
 namespace vireo::tiles {
 
-
 class OnlineTiles : public TileProvider {
     Q_OBJECT
 public:

@@ -23,9 +23,9 @@ TileChoice ChooseTiles(const std::optional<std::string>& commandLine, const Sett
     const std::optional<std::string> named =
         commandLine ? commandLine : settings.Get("map", "tiles");
     choice.source = ParseTileSource(named ? *named : std::string(kDefaultTileUrl));
-    choice.cacheBytes =
-        static_cast<std::uint64_t>(settings.Integer("map", "cache_mb", kDefaultCacheMb, 0, 1 << 20)) *
-        1024 * 1024;
+    choice.cacheBytes = static_cast<std::uint64_t>(
+                            settings.Integer("map", "cache_mb", kDefaultCacheMb, 0, 1 << 20)) *
+                        1024 * 1024;
     if (choice.source.kind == TileSourceSpec::Kind::Url) {
         if (IsOsmTemplate(choice.source.value)) {
             choice.attribution = kOsmAttribution;
