@@ -12,7 +12,10 @@
 make_test_recording() {
   local file=$1 seconds=$2 size=$3 audio=$4
   shift 4
-  local inputs=(-f lavfi -i "testsrc2=size=$size:rate=25") codecs=(-c:v wmv2)
+  # TEST_PICTURE: another lavfi picture ("color=c=red"), testsrc2 by default.
+  local picture=${TEST_PICTURE:-testsrc2} join="="
+  case $picture in *=*) join=":" ;; esac
+  local inputs=(-f lavfi -i "$picture${join}size=$size:rate=25") codecs=(-c:v wmv2)
   if [ -n "$audio" ]; then
     inputs+=(-f lavfi -i "$audio")
     codecs+=(-c:a wmav2)

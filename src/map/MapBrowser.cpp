@@ -5,6 +5,7 @@
 
 #include <QDesktopServices>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QWebEnginePage>
@@ -235,10 +236,33 @@ void MapBrowser::ShowPage(const std::string& path, const std::string& PrintData,
     SendUpdate();
 }
 
+void MapBrowser::ShowDrive(const std::vector<std::vector<double>>& parts) {
+    QJsonArray all;
+    for (const auto& part : parts) {
+        QJsonArray numbers;
+        for (double value : part)
+            numbers.append(value);
+        all.append(numbers);
+    }
+    drive_ = parts.empty() ? QString()
+                           : QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact));
+    SendDrive();
+}
+
+void MapBrowser::SendDrive() {
+    if (written_.isEmpty() || !navigated_.isEmpty() || shown_ != written_)
+        return; // the page loaded next gets it
+    page()->runJavaScript(
+        QStringLiteral("vireoMap.drive(%1)").arg(drive_.isEmpty() ? QStringLiteral("[]") : drive_),
+        QWebEngineScript::MainWorld);
+}
+
 void MapBrowser::ClearRoute() {
     route_.clear();
     lat_.clear();
     lon_.clear();
+    if (!drive_.isEmpty())
+        ShowDrive({});
     // A load under way gets the empty texts when it has finished, and a
     // page loaded later (a reload from its file) too.
     if (!written_.isEmpty() && navigated_.isEmpty() && shown_ == written_)
@@ -292,8 +316,11 @@ void MapBrowser::LoadFinished(bool ok) {
     navigated_.clear();
     update_.Forget();
     shown_ = ok ? url() : QUrl();
-    if (ok && !written_.isEmpty() && shown_ == written_)
+    if (ok && !written_.isEmpty() && shown_ == written_) {
         SendUpdate();
+        if (!drive_.isEmpty())
+            SendDrive();
+    }
 }
 
 // The callers refresh right after writing a page. A map kept up to date

@@ -16,6 +16,7 @@
 #include <QWebEngineView>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QWebEngineProfile;
 class QWebEngineUrlSchemeHandler;
@@ -72,6 +73,11 @@ public:
     // or none loaded) until the next page is written; the page file is left
     // as it is, the map showing it is updated in place.
     void ClearRoute();
+    // The rest of the drive under the route, one list of latitude,
+    // longitude, latitude, ... a recording; kept until the next call (or
+    // ClearRoute) and given again to every page loaded meanwhile. Only
+    // numbers reach the page.
+    void ShowDrive(const std::vector<std::vector<double>>& parts);
 
     // Script errors the pages have logged since the view was made (the first 100).
     const QStringList& ScriptErrors() const { return scriptErrors_; }
@@ -104,6 +110,8 @@ private:
     // The texts of the page last written through ShowPage, and its file.
     QUrl written_;
     std::string route_, lat_, lon_;
+    QString drive_; // the drive's parts as a JSON array, "" for none
+    void SendDrive();
     MapRouteUpdate update_;
     bool resetView_ = false;
     bool reloadedAfterFailure_ = false;

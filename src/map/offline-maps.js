@@ -881,6 +881,53 @@
         }
     }
 
+    // The rest of the drive the loaded recording belongs to: thin, muted
+    // lines under the recording's own red route, in a pane of their own
+    // below it. parts: one flat [lat, lng, lat, lng, ...] list a recording;
+    // what is not a place on the earth is left out. Returns the number of
+    // points drawn, -1 when there is no map.
+    function drive(parts) {
+        try {
+            var map = pageMap();
+            if (!map)
+                return -1;
+            var lmap = map.leaflet_;
+            if (!lmap.getPane('vireoDrive')) {
+                var pane = lmap.createPane('vireoDrive');
+                pane.style.zIndex = 390; // under the overlays' 400
+                pane.style.pointerEvents = 'none';
+            }
+            if (map.drive_) {
+                lmap.removeLayer(map.drive_);
+                map.drive_ = null;
+            }
+            var lines = [], points = 0;
+            var list = parts && typeof parts.length === 'number' ? parts : [];
+            for (var i = 0; i < list.length && i < 1000; i++) {
+                var flat = list[i], path = [];
+                if (!flat || typeof flat.length !== 'number')
+                    continue;
+                for (var j = 0; j + 1 < flat.length; j += 2) {
+                    var lat = Number(flat[j]), lng = Number(flat[j + 1]);
+                    if (isFinite(lat) && isFinite(lng) && Math.abs(lat) <= 90 &&
+                        Math.abs(lng) <= 180)
+                        path.push([lat, lng]);
+                }
+                if (path.length > 1) {
+                    lines.push(L.polyline(path, {pane: 'vireoDrive', color: '#6f8aa6', weight: 2,
+                                                 opacity: 0.75, interactive: false}));
+                    points += path.length;
+                }
+            }
+            if (lines.length)
+                map.drive_ = L.featureGroup(lines).addTo(lmap);
+            return points;
+        } catch (e) {
+            console.error('drive update failed: ' + ((e && e.stack) || e));
+            return -1;
+        }
+    }
+
     // ---- constants and events ---------------------------------------------
 
     var MapTypeId = {
@@ -927,7 +974,7 @@
     window.google.maps = maps;
     // Fixed, so that nothing on the page can take the program's way in.
     Object.defineProperty(window, 'vireoMap', {
-        value: Object.freeze({update: update}),
+        value: Object.freeze({update: update, drive: drive}),
         writable: false,
         configurable: false,
         enumerable: false

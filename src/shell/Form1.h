@@ -335,6 +335,7 @@ public:
     QLabel* ContinueLabel = nullptr;
     void Connect_Drives();
     void Show_Drives();
+    void Show_DriveRoute();
     void Continue_Key();
     void Step_Key(int step);
     bool Load_Row(int row, bool play);

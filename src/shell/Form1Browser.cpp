@@ -363,6 +363,8 @@ void Form1::List1_Click() {
             const bool gps = Track->GpsCount > 0;
             if (!gps)
                 WebBrowser1->ClearRoute();
+            else
+                Show_DriveRoute();
             Show_GpsNote(!gps);
         }
     });

@@ -4,9 +4,11 @@
 #include "shell/Form1.h"
 #include "shell/HandlerGuard.h"
 
+#include "base/NumberText.h"
 #include "browser/RecordingLoader.h"
 #include "export/OutputFile.h"
 #include "export/TrackExport.h"
+#include "map/MapBrowser.h"
 #include "shell/CardText.h"
 #include "shell/DeckInstruments.h"
 #include "shell/FolderList.h"
@@ -23,6 +25,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace vireo {
@@ -120,6 +123,47 @@ void Form1::Connect_Drives() {
 void Form1::Show_Drives() {
     DriveRows = Drives::Of(*Recordings, List1->topLevelItemCount());
     List1->viewport()->update();
+}
+
+// The other recordings of the loaded one's drive on the map, thin and
+// muted under its red route; nothing for a drive of one recording.
+void Form1::Show_DriveRoute() {
+    std::vector<std::vector<double>> parts;
+    const int row = Track->RecIndex;
+    const auto first = DriveRows.FirstOfDrive(row), last = DriveRows.LastOfDrive(row);
+    if (first && last && *last > *first) {
+        const std::string folder = PathBytes(Dir1->Path());
+        auto store = std::make_unique<TrackStore>();
+        LogReader reader;
+        for (int other = *first; other <= *last; ++other) {
+            if (other == row)
+                continue;
+            const RecordingRow listed = Recordings->Row(other);
+            const RecordingPaths paths = FindRecordingPaths(folder, listed.File);
+            if (paths.SideLog.empty())
+                continue;
+            store->ResetForLoad();
+            if (!reader.Read(paths.SideLog, std::max<std::int16_t>(0, listed.Seconds), *store)
+                     .Readable)
+                continue;
+            std::vector<double> part;
+            for (int slot = 0; slot < store->GpsCount; ++slot) {
+                const std::string& lat = store->GpsLat[static_cast<std::size_t>(slot)];
+                const std::string& lon = store->GpsLon[static_cast<std::size_t>(slot)];
+                if (lat == "0.000000" && lon == "0.000000")
+                    continue; // no position in that second
+                const double y = NumericValue(lat), x = NumericValue(lon);
+                // A crafted coordinate is no place on the earth: left out.
+                if (!std::isfinite(y) || !std::isfinite(x) || std::abs(y) > 90 || std::abs(x) > 180)
+                    continue;
+                part.push_back(y);
+                part.push_back(x);
+            }
+            if (part.size() >= 4)
+                parts.push_back(std::move(part));
+        }
+    }
+    WebBrowser1->ShowDrive(parts);
 }
 
 void Form1::Continue_Key() {

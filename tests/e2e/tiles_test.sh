@@ -128,6 +128,19 @@ printf '[map]\ntiles = %s\n' "$work/test.mbtiles" >"$XDG_CONFIG_HOME/vireo/vireo
 start_vireo
 wait_for_share "$mbtiles_colours" mbtiles
 route_and_marker mbtiles
+# The source's credit line, bottom right on the map: dark text on its pale box.
+credit=$(convert "$work/map.png" -crop "160x16+$((X + 649 + 333 - 160))+$((Y + 286 + 300 - 16))" +repage \
+  -fx '(r < 0.4 && g < 0.4 && b < 0.4) ? 1 : 0' -format '%[fx:int(mean*w*h)]' info:)
+[ "$credit" -gt 20 ] || fail "mbtiles: no credit line at the map's bottom right ($credit dark pixels)"
+# The recording playing over the tiles (Play: the button under the video),
+# kept as a picture of what a user sees.
+xdotool mousemove --sync $((X + 33)) $((Y + 541)) click 1
+for _ in $(seq 50); do
+  grep -q 'new google.maps.LatLng(25' "$page" 2>/dev/null && [ "$(marker_red_at_map_centre)" -gt 20 ] && break
+  sleep 0.1
+done
+sleep 2
+import -window root "$artefacts/vireo-tiles-playing.png"
 stop_vireo
 read -r x0 x1 y0 y1 < <(python3 -c '
 import math

@@ -972,6 +972,50 @@ TEST_F(MapBrowserTest, AnAttributionOfAnyLengthKeepsToAStripAtTheBottom) {
     EXPECT_NEAR(found.value("bottom").toDouble(), kAreaH, 2);
 }
 
+// The rest of a drive: thin, muted lines under the recording's red route,
+// crafted coordinates left out, gone again when the route is cleared. The
+// page file stays what the page writer made.
+TEST_F(MapBrowserTest, TheRestOfTheDriveLiesMutedUnderTheRoute) {
+    MapBrowser view(nullptr);
+    view.resize(kViewW, kViewH);
+    view.show();
+    const double lat0 = 25.0, lon0 = 121.0;
+    const std::string route = "new google.maps.LatLng(25.000000,121.000000),\r\n"
+                              "new google.maps.LatLng(25.000000,121.000400)";
+    Show(view, route, "25.000000", "121.000000");
+    const auto readPage = [&] {
+        QFile file(dir_.filePath(QStringLiteral("googlemap.html")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+    };
+    const std::string page = readPage();
+    ASSERT_FALSE(page.empty());
+    // West of the route, along its latitude: a part of the drive, and one
+    // whose crafted values must not break the others.
+    view.ShowDrive({{25.0, 120.9990, 25.0, 121.0},
+                    {1e300, 121.0, 95.0, 500.0, 25.0002, 120.9992, -91.0, 0.0}});
+    const auto muted = [](QRgb c) {
+        return std::abs(qRed(c) - 0x6f) < 40 && std::abs(qGreen(c) - 0x8a) < 40 &&
+               std::abs(qBlue(c) - 0xa6) < 40 && qBlue(c) > qRed(c) + 20;
+    };
+    const QPoint west = InView(25.0, 120.9994, lat0, lon0);
+    const auto mutedNear = [&](const QImage& img, QPoint p) {
+        for (int dy = -2; dy <= 2; ++dy)
+            if (img.valid(p.x(), p.y() + dy) && muted(img.pixel(p.x(), p.y() + dy)))
+                return true;
+        return false;
+    };
+    QImage img = GrabWhen(view, [&](const QImage& i) { return mutedNear(i, west); });
+    EXPECT_TRUE(mutedNear(img, west)) << "no drive line west of the route";
+    // The route itself stays red over the drive.
+    EXPECT_TRUE(RedNear(img, InView(25.0, 121.0002, lat0, lon0)));
+    EXPECT_EQ(readPage(), page);
+    EXPECT_TRUE(view.ScriptErrors().isEmpty()) << view.ScriptErrors().join('\n').toStdString();
+
+    view.ClearRoute();
+    img = GrabWhen(view, [&](const QImage& i) { return !mutedNear(i, west); });
+    EXPECT_FALSE(mutedNear(img, west)) << "the drive stayed after the route was cleared";
+}
+
 TEST(MapRequestBlocker, LetsOnlyThePageItsMarkerAndOurTileSchemeThrough) {
     MapRequestBlocker none(QString{});
     MapRequestBlocker tiles(QString::fromLatin1(kTileUrlTemplate));
