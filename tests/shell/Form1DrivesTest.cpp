@@ -16,6 +16,7 @@
 #include "track/NmeaChecksum.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -204,6 +205,40 @@ TEST_F(Form1DrivesTest, WithoutContinueARecordingEndsAsBeforeAndNAndPStep) {
     EXPECT_TRUE(RunUntil([&] { return Loaded(2) && form_->PlayState == 1; }, 10000))
         << SelectedRow() << " state " << form_->PlayState << " ended " << form_->PlayEnded << " "
         << Clock();
+}
+
+// What the rows' menu writes: a drive as one file, its recordings in order,
+// the one without a side log an empty part; written through a temporary
+// name (nothing else is left in the folder), and a folder that cannot be
+// written says so and leaves nothing.
+TEST_F(Form1DrivesTest, ExportingADriveWritesOneFileWithAPartPerRecording) {
+    QTemporaryDir out;
+    ASSERT_TRUE(out.isValid());
+    const std::string gpx = out.path().toStdString() + "/drive.gpx";
+    EXPECT_EQ(form_->Export_Rows(0, 2, gpx, 1 /* GPX */), "");
+    QFile file(QString::fromStdString(gpx));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_EQ(text.count(QStringLiteral("<trkseg")), 3) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("<trk>")), 1);
+    // 12110930's points come before 12110932's (latitudes 25°00.0300' and
+    // 25°00.0320' a minute apart), with full UTC times.
+    EXPECT_LT(text.indexOf(QStringLiteral("25.0005")), text.indexOf(QStringLiteral("25.000533")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<time>2026-12-11T09:30:00Z</time>")));
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    const std::string csv = out.path().toStdString() + "/drive.csv";
+    EXPECT_EQ(form_->Export_Rows(0, 2, csv, 0 /* CSV */), "");
+    QFile table(QString::fromStdString(csv));
+    ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = table.readAll().split('\n');
+    ASSERT_GE(lines.size(), 7);
+    EXPECT_TRUE(lines[0].startsWith("recording"));
+    EXPECT_TRUE(lines[1].startsWith("12110930"));
+
+    const std::string nowhere = out.path().toStdString() + "/missing/drive.kml";
+    EXPECT_NE(form_->Export_Rows(0, 2, nowhere, 2 /* KML */), "");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(nowhere)));
 }
 
 } // namespace
