@@ -510,6 +510,9 @@ TEST_F(Form1KeysTest, FrameStepsSpeedAndAKeptFrame) {
     Key("s");
     const QString saved = QString::fromStdString(pictures + "/Vireo/12110930-00m05s.png");
     ASSERT_TRUE(RunUntil([&] { return QFile::exists(saved); }, 5000));
+    // A figure for the record (not a bound): grab to file, in the program.
+    std::printf("frame kept in %lld ms (%dx%d)\n", static_cast<long long>(form_->LastFrameSaveMs),
+                320, 240);
     EXPECT_TRUE(form_->FrameNote->isVisible());
     EXPECT_TRUE(form_->FrameNote->toolTip().contains(saved))
         << form_->FrameNote->toolTip().toStdString();
