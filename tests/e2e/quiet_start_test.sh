@@ -22,18 +22,45 @@ ffmpeg -hide_banner -loglevel error -nostdin -f lavfi -i "testsrc2=size=320x240:
   -c:v wmv2 -t 3 -f asf "$card/12110930.ASF"
 "$demo_log" 3 0 093000 111226 >"$card/12110930.txt"
 
-# Starts vireo in the card folder with the given command prefix, waits for
-# its window and its first map page (the engine has started by then), lets
+# The program's descendants (from /proc: no procps needed).
+descendants() {
+  local c
+  for c in $(cat /proc/"$1"/task/*/children 2>/dev/null); do echo "$c"; descendants "$c"; done
+}
+# Whether the map's browser engine has a renderer running for the program:
+# renderers are forked from the engine's zygote (and carry its command
+# line), so a zygote's child is one.
+renderer_runs() {
+  local p parent
+  for p in $(descendants "$pid"); do
+    parent=$(awk '{ print $4 }' /proc/"$p"/stat 2>/dev/null) || continue
+    tr '\0' ' ' </proc/"$parent"/cmdline 2>/dev/null | grep -q -- '--type=zygote' && return 0
+  done
+  return 1
+}
+
+# Starts vireo in the card folder with the given command prefix, as a user
+# starts it: none of the browser engine's variables set (the program sets
+# what the engine needs itself, as root too). Waits for its window, its
+# first map page and the engine's renderer (the map really started), lets
 # it run a moment, closes it; its standard error is in $work/vireo.err.
 run() {
   cd "$card"
-  env -u QT_LOGGING_RULES -u XDG_RUNTIME_DIR "$@" "$vireo" >/dev/null 2>"$work/vireo.err" &
+  env -u QT_LOGGING_RULES -u XDG_RUNTIME_DIR -u QTWEBENGINE_DISABLE_SANDBOX \
+    -u QTWEBENGINE_CHROMIUM_FLAGS -u QTWEBENGINE_REMOTE_DEBUGGING \
+    "$@" "$vireo" >/dev/null 2>"$work/vireo.err" &
   pid=$!
   wait_for_window
   for _ in $(seq 100); do
     grep -q 'var myLatLng' "$(dirname "$vireo")/googlemap.html" "$home"/.local/share/vireo/googlemap.html 2>/dev/null && break
     sleep 0.1
   done
+  local started=""
+  for _ in $(seq 150); do
+    renderer_runs && { started=yes; break; }
+    sleep 0.1
+  done
+  [ -n "$started" ] || fail "the map's browser engine started no renderer within 15 s: $(cat "$work/vireo.err")"
   sleep 2
   close_window
 }
