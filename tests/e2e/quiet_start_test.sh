@@ -13,8 +13,10 @@ work=$(mktemp -d)
 chmod 755 "$work"
 pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; [ -f "$work/vireo.err" ] && cat "$work/vireo.err" >&2; exit 1; }
 . "$(dirname "$0")/window-lib.sh"
+# After window-lib.sh, whose fail() shows a log this test does not keep: a
+# failure here shows the program's standard error.
+fail() { echo "FAIL: $*" >&2; [ -f "$work/vireo.err" ] && sed 's/^/  stderr: /' "$work/vireo.err" >&2; exit 1; }
 
 card=$work/card
 mkdir -p "$card"
@@ -41,12 +43,14 @@ renderer_runs() {
 
 # Starts vireo in the card folder with the given command prefix, as a user
 # starts it: none of the browser engine's variables set (the program sets
-# what the engine needs itself, as root too). Waits for its window, its
+# what the engine needs itself, as root too) and no XDG folders but what
+# HOME gives, as on a fresh account. Waits for its window, its
 # first map page and the engine's renderer (the map really started), lets
 # it run a moment, closes it; its standard error is in $work/vireo.err.
 run() {
   cd "$card"
-  env -u QT_LOGGING_RULES -u XDG_RUNTIME_DIR -u QTWEBENGINE_DISABLE_SANDBOX \
+  env -u QT_LOGGING_RULES -u XDG_RUNTIME_DIR -u XDG_CONFIG_HOME -u XDG_CACHE_HOME \
+    -u XDG_DATA_HOME -u XDG_STATE_HOME -u QTWEBENGINE_DISABLE_SANDBOX \
     -u QTWEBENGINE_CHROMIUM_FLAGS -u QTWEBENGINE_REMOTE_DEBUGGING \
     "$@" "$vireo" >/dev/null 2>"$work/vireo.err" &
   pid=$!
@@ -93,7 +97,14 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
     xauth -f "$XAUTHORITY" extract - "$DISPLAY" | xauth -f "$cookie" merge - 2>/dev/null || true
   fi
   chown 65534:65534 "$cookie"
-  run setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$home" XAUTHORITY="$cookie"
+  # A fresh account's environment, not root's: only what a login gives
+  # (and the sanitizers' options when the build has them).
+  user_env=(PATH="$PATH" HOME="$home" USER=nobody LOGNAME=nobody DISPLAY="$DISPLAY"
+    XAUTHORITY="$cookie")
+  for v in LANG LC_ALL ASAN_OPTIONS UBSAN_OPTIONS; do
+    [ -n "${!v:-}" ] && user_env+=("$v=${!v}")
+  done
+  run setpriv --reuid=65534 --regid=65534 --clear-groups env -i "${user_env[@]}"
   [ "$(lines)" -eq 0 ] || fail "as a user: $(lines) lines on standard error, expected none"
   echo "as a user: no line on standard error"
 elif [ "$(id -u)" -ne 0 ]; then
