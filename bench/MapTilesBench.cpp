@@ -23,9 +23,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QTimer>
 #include <QWebEnginePage>
 
 #include <algorithm>
@@ -45,17 +46,25 @@ double Percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
 }
 
+// Lets the window's thread run its event loop for MS milliseconds as the
+// program's own loop does: a queued answer is handled the moment it comes
+// (QTest::qWait sleeps up to 10 ms between its rounds, which would be
+// counted as the tiles' time).
+void Spin(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 QVariant Run(MapBrowser& view, const QString& code) {
     QVariant result;
-    bool done = false;
+    QEventLoop loop;
     view.page()->runJavaScript(code, [&](const QVariant& r) {
         result = r;
-        done = true;
+        loop.quit();
     });
-    QElapsedTimer clock;
-    clock.start();
-    while (!done && clock.elapsed() < 10000)
-        QTest::qWait(1);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
     return result;
 }
 
@@ -112,7 +121,7 @@ void Measure(const char* name, const MapTileLayer& layer, tiles::TileSchemeHandl
     clock.start();
     while ((view.Busy() || !Run(view, QString::fromLatin1(kFind)).toBool()) &&
            clock.elapsed() < 20000)
-        QTest::qWait(20);
+        Spin(20);
     if (!Run(view, QString::fromLatin1(kFind)).toBool()) {
         std::fprintf(
             stderr, "%s: no tile layer on the page (%s)\n", name,
@@ -135,7 +144,7 @@ void Measure(const char* name, const MapTileLayer& layer, tiles::TileSchemeHandl
                 into.push_back(ms);
                 return;
             }
-            QTest::qWait(2);
+            Spin(2);
         }
     };
     // The first view, then every view once so each is in the engine's
