@@ -17,6 +17,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <malloc.h>
 #include <system_error>
 
 namespace vireo {
@@ -431,6 +432,11 @@ void MpvSession::HandleEngineEvent(const mpv_event& event) {
         fileReady_ = false;
         break;
     case MPV_EVENT_FILE_LOADED:
+        // The previous file is closed by now: what its reading thread held
+        // goes back to the system (under 5 ms, once per recording), or the
+        // freed pages stay with the process and playing on through a drive
+        // grows it by some 10 MB per recording.
+        ::malloc_trim(0);
         if (engineHasFile_ && activeEntry_ == currentEntry_) {
             fileReady_ = true;
             if (pendingSeek_) {

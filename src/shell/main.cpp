@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -23,9 +24,23 @@ std::vector<std::string> Arguments(int argc, char** argv) {
     return std::vector<std::string>(argv + 1, argv + argc);
 }
 
+// Before any thread exists. The media engine reads every recording on a
+// thread of its own; with the C library's default (up to eight heaps per
+// core) each such thread took a fresh heap and left some 10 MB of it behind,
+// so playing on through a drive grew by that much per recording. Two heaps
+// keep the freed memory in use for the next recording. A user's own
+// MALLOC_ARENA_MAX wins.
+void BoundHeaps() {
+#ifdef M_ARENA_MAX
+    if (std::getenv("MALLOC_ARENA_MAX") == nullptr)
+        ::mallopt(M_ARENA_MAX, 2);
+#endif
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    BoundHeaps();
     using vireo::CommandLine;
     // Help, version and a bad folder are answered before anything needs a
     // display.
