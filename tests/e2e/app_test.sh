@@ -12,12 +12,10 @@ demo_log=$2
 artefacts=$3
 mkdir -p "$artefacts"
 work=$(mktemp -d)
-# Its own settings and tile cache: the user's choices (a tile source) change
-# nothing here, and the default online tiles get no further than this
-# machine's private network namespace.
-export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
-trap 'kill "$pid" 2>/dev/null || true; cp -f "$work/vireo.log" "$artefacts/" 2>/dev/null || true; rm -rf "$work"' EXIT
 . "$(dirname "$0")/window-lib.sh"
+# Its own settings and caches, no tiles (scripts/lib/test-media.sh).
+private_settings "$work"
+trap 'kill "$pid" 2>/dev/null || true; cp -f "$work/vireo.log" "$artefacts/" 2>/dev/null || true; rm -rf "$work"' EXIT
 # Runs a check again and again until it holds, for at most $1 seconds.
 wait_for() {
   local seconds=$1
@@ -53,7 +51,7 @@ import -window root "$artefacts/vireo-app-start.png"
 
 # The recording's row, the first of the list (654, 178 in the window): its
 # load writes the page with the whole route, the marker at its last point.
-xdotool mousemove --sync $((X + 700)) $((Y + 186)) click 1
+click_at $((X + 700)) $((Y + 186))
 for _ in $(seq 100); do
   [ "$(grep -c 'new google.maps.LatLng(25' "$page" || true)" -gt 3 ] && break
   sleep 0.1
@@ -75,7 +73,7 @@ wait_for 15 marker_drawn || fail "no red marker above the map's centre ($red red
 
 # Play (the 49 x 49 button at 9, 517): the page follows the playback, the
 # marker at the current second, the route growing behind it.
-xdotool mousemove --sync $((X + 33)) $((Y + 541)) click 1
+click_at $((X + 33)) $((Y + 541))
 points() { grep -c 'new google.maps.LatLng(25' "$page" || true; }
 marker_moved() { [ "$(marker)" != "$loaded_marker" ]; }
 wait_for 15 marker_moved || fail "the map did not follow the playback"
@@ -85,7 +83,7 @@ route_grew() { [ "$(points)" -gt "$points_playing" ]; }
 wait_for 15 route_grew || fail "the route did not grow while playing ($points_playing, then $(points) points)"
 
 # The exit button: 26 x 26 pixels at (922, 8) of the window.
-xdotool mousemove --sync $((X + 935)) $((Y + 21)) click 1
+click_at $((X + 935)) $((Y + 21))
 for _ in $(seq 50); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1

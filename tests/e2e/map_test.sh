@@ -13,13 +13,11 @@ demo_log=$2
 artefacts=$3
 mkdir -p "$artefacts"
 work=$(mktemp -d)
-# Its own settings and tile cache: the user's choices (a tile source) change
-# nothing here, and the default online tiles get no further than this
-# machine's private network namespace.
-export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
+. "$(dirname "$0")/window-lib.sh"
+# Its own settings and caches, no tiles (scripts/lib/test-media.sh).
+private_settings "$work"
 pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-. "$(dirname "$0")/window-lib.sh"
 
 page="$(dirname "$vireo")/googlemap.html"
 rm -f "$page"
@@ -44,7 +42,7 @@ map_y=$((Y + 286))
 grab() { import -window root -crop "333x300+${map_x}+${map_y}" +repage "$1"; }
 
 grab "$work/before-click.png"
-xdotool mousemove --sync $((X + 700)) $((Y + 186)) click 1
+click_at $((X + 700)) $((Y + 186))
 for _ in $(seq 100); do
   [ "$(grep -c 'new google.maps.LatLng(25' "$page" || true)" -gt 10 ] && break
   sleep 0.1
@@ -67,9 +65,9 @@ done
 [ -n "$drawn" ] || fail "the route page did not settle on the map within 10 s of its writing"
 
 # Play, then the map's "-" (under "+", top left of the map): one level out.
-xdotool mousemove --sync $((X + 33)) $((Y + 541)) click 1
+click_at $((X + 33)) $((Y + 541))
 play_at=$(date +%s.%N)
-xdotool mousemove --sync $((map_x + 27)) $((map_y + 56)) click 1
+click_at $((map_x + 27)) $((map_y + 56))
 
 frames=$work/frames
 mkdir -p "$frames"
@@ -196,7 +194,7 @@ if failures:
     sys.exit(1)
 EOF
 
-xdotool mousemove --sync $((X + 935)) $((Y + 21)) click 1
+click_at $((X + 935)) $((Y + 21))
 for _ in $(seq 50); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1

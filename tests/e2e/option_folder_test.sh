@@ -11,6 +11,9 @@ vireo=$(realpath "$1")
 artefacts=$2
 mkdir -p "$artefacts"
 work=$(mktemp -d)
+. "$(dirname "$0")/../../scripts/lib/test-media.sh"
+# Its own settings and caches, no tiles.
+private_settings "$work"
 pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 fail() {

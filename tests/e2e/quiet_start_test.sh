@@ -71,7 +71,10 @@ run() {
 lines() { grep -c '' "$work/vireo.err" || true; }
 
 home=$work/home
-mkdir -p "$home"
+mkdir -p "$home/.config/vireo"
+# No tiles: the default online source is never asked here (and a network
+# that is not there would rightly be reported on standard error).
+printf '[map]\ntiles = none\n' >"$home/.config/vireo/vireo.conf"
 
 # 1. As root: the one line about the sandbox.
 if [ "$(id -u)" -eq 0 ]; then

@@ -37,6 +37,11 @@ trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -p "$work/bin" "$work/home" "$work/card" "$work/tmp"
 cp "$vireo" "$(dirname "$vireo")/maker.ico" "$work/bin/"
 chown "$user:$user" "$work/tmp"
+# Settings the user can read but not write: no tiles, so the default online
+# source is never asked.
+mkdir -p "$work/home/.config/vireo"
+printf '[map]\ntiles = none\n' >"$work/home/.config/vireo/vireo.conf"
+chmod -R a+rX "$work/home/.config"
 chmod 700 "$work/tmp"
 # A card with one recording, so the window has something to list.
 ffmpeg -hide_banner -loglevel error -nostdin -f lavfi -i "testsrc2=size=320x240:rate=25" \
@@ -102,7 +107,7 @@ case "$folder" in "$work/tmp/vireo-"??????) ;; *) fail "page in $folder, not a f
 
 # The map shows our page (the recording's marker, once it is loaded), not
 # theirs (magenta).
-xdotool mousemove --sync $((X + 700)) $((Y + 186)) click 1
+click_at $((X + 700)) $((Y + 186))
 red=0
 for _ in $(seq 50); do
   red=$(marker_red_at_map_centre)

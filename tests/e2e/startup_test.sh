@@ -9,13 +9,11 @@ demo_log=$2
 artefacts=$3
 mkdir -p "$artefacts"
 work=$(mktemp -d)
-# Its own settings and tile cache: the user's choices (a tile source) change
-# nothing here, and the default online tiles get no further than this
-# machine's private network namespace.
-export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
+. "$(dirname "$0")/window-lib.sh"
+# Its own settings and caches, no tiles (scripts/lib/test-media.sh).
+private_settings "$work"
 pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-. "$(dirname "$0")/window-lib.sh"
 
 page="$(dirname "$vireo")/googlemap.html"
 

@@ -63,7 +63,7 @@ start_vireo() {
   pid=$!
   wait_for_window
   for _ in $(seq 100); do [ -f "$page" ] && break; sleep 0.1; done
-  xdotool mousemove --sync $((X + 700)) $((Y + 186)) click 1
+  click_at $((X + 700)) $((Y + 186))
   for _ in $(seq 100); do
     [ "$(grep -c 'new google.maps.LatLng(25' "$page" 2>/dev/null || true)" -gt 10 ] && return 0
     sleep 0.1
@@ -134,7 +134,7 @@ credit=$(convert "$work/map.png" -crop "160x16+$((X + 649 + 333 - 160))+$((Y + 2
 [ "$credit" -gt 20 ] || fail "mbtiles: no credit line at the map's bottom right ($credit dark pixels)"
 # The recording playing over the tiles (Play: the button under the video),
 # kept as a picture of what a user sees.
-xdotool mousemove --sync $((X + 33)) $((Y + 541)) click 1
+click_at $((X + 33)) $((Y + 541))
 for _ in $(seq 50); do
   grep -q 'new google.maps.LatLng(25' "$page" 2>/dev/null && [ "$(marker_red_at_map_centre)" -gt 20 ] && break
   sleep 0.1
@@ -179,7 +179,7 @@ for mode in huge text stall redirect e404 e500; do
   }
   awk -v s="$(selected)" 'BEGIN { exit !(s < 0.3) }' || fail "$mode: the second row is selected before the click"
   stamp=$(date +%s%N)
-  xdotool mousemove --sync $((X + 700)) $((Y + 198)) click 1
+  click_at $((X + 700)) $((Y + 198))
   answered=""
   while [ $(( ($(date +%s%N) - stamp) / 1000000 )) -lt 1000 ]; do
     awk -v s="$(selected)" 'BEGIN { exit !(s >= 0.3) }' && { answered=1; break; }

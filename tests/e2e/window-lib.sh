@@ -79,7 +79,7 @@ green_in_version_label() {
 
 # The exit button (26 x 26 at 922, 8); the program must end at once.
 close_window() {
-  xdotool mousemove --sync $((X + 935)) $((Y + 21)) click 1
+  click_at $((X + 935)) $((Y + 21))
   for _ in $(seq 100); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.05

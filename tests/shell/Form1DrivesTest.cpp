@@ -16,6 +16,8 @@
 #include "track/NmeaChecksum.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -60,10 +62,15 @@ protected:
     void ClickPlay() {
         QWidget* play = form_->Btn_play;
         const QPoint at = play->mapToGlobal(play->rect().center());
+        // "--sync" waits for the pointer to move, which it never does when
+        // it is there already (the X server keeps it where the last test
+        // left it).
+        if (QCursor::pos() != at)
+            QProcess::execute(QStringLiteral("xdotool"),
+                              {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                               QString::number(at.x()), QString::number(at.y())});
         QProcess::execute(QStringLiteral("xdotool"),
-                          {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                           QString::number(at.x()), QString::number(at.y()),
-                           QStringLiteral("click"), QStringLiteral("1")});
+                          {QStringLiteral("click"), QStringLiteral("1")});
     }
     static void SetUpTestSuite() {
         media_ = new TestMedia();
