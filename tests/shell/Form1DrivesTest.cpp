@@ -17,7 +17,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
