@@ -30,6 +30,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -211,6 +212,40 @@ TEST_F(Form1DrivesTest, WithoutContinueARecordingEndsAsBeforeAndNAndPStep) {
     EXPECT_TRUE(RunUntil([&] { return Loaded(2) && form_->PlayState == 1; }, 10000))
         << SelectedRow() << " state " << form_->PlayState << " ended " << form_->PlayEnded << " "
         << Clock();
+}
+
+// A recording of the drive deleted since the list was made: playing on
+// stops there with the player at rest and one note naming it, and nothing
+// jumps on past it or back.
+TEST_F(Form1DrivesTest, PlayingOnStopsWithANoteAtARecordingDeletedSinceTheListWasMade) {
+    const std::filesystem::path gone = media_->Folder() / "12110931.ASF";
+    const std::filesystem::path kept = media_->Folder() / "12110931.kept";
+    std::filesystem::rename(gone, kept);
+    struct PutBack {
+        std::filesystem::path from, to;
+        ~PutBack() { std::filesystem::rename(from, to); }
+    } putBack{kept, gone};
+
+    Load(0);
+    Key("c");
+    ASSERT_TRUE(RunUntil([&] { return form_->ContinueMark->Lit(); }, 3000));
+    Key("space");
+    const auto note = [&] {
+        return form_->FrameNote != nullptr && form_->FrameNote->isVisible()
+                   ? form_->FrameNote->text().toStdString()
+                   : std::string();
+    };
+    ASSERT_TRUE(RunUntil([&] { return note().find("12110931") != std::string::npos; }, 15000))
+        << "note: " << note() << ", row " << SelectedRow() << ", " << Clock();
+    EXPECT_NE(note().find("playing on stopped"), std::string::npos) << note();
+    const std::string clock = Clock();
+    const int recording = form_->Track->RecIndex;
+    QTest::qWait(1500);
+    EXPECT_EQ(Clock(), clock) << "the player went on";
+    EXPECT_EQ(form_->Track->RecIndex, recording);
+    EXPECT_NE(form_->Track->RecIndex, 2) << "played on past the missing recording";
+    Key("c"); // back off for the tests after this one
+    ASSERT_TRUE(RunUntil([&] { return !form_->ContinueMark->Lit(); }, 3000));
 }
 
 // What the rows' menu writes: a drive as one file, its recordings in order,
