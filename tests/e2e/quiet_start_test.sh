@@ -68,7 +68,15 @@ run() {
   sleep 2
   close_window
 }
-lines() { grep -c '' "$work/vireo.err" || true; }
+# The lines of standard error, but for the sanitizer runtime's warnings in
+# a sanitizer build (its note on a stack it cannot follow, when the browser
+# engine starts its sandboxed helpers as a normal user): no build a user runs
+# has them. Its errors end the program, and a failed start fails here.
+lines() {
+  grep -v -e '^==[0-9]*==WARNING: ' -e '^False positive error reports may follow$' \
+    -e '^For details see https://github.com/google/sanitizers/issues/' "$work/vireo.err" |
+    grep -c '' || true
+}
 
 home=$work/home
 mkdir -p "$home/.config/vireo"
