@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Standard error of a start of the real program, as root and as a normal
-# user (uid 65534): only the program's own lines (as root the one line that
+# The real program started as a user starts it, as root and as a normal user
+# (uid 65534), with a fresh login's environment: none of the browser
+# engine's variables, no runtime or XDG folders (checked in the started
+# process's own environment). Its map engine runs a renderer, and standard
+# error carries only the program's own lines (as root the one line that
 # says the browser sandbox is off, as a user none), until the user asks for
-# the browser engine's report with QT_LOGGING_RULES.
+# the engine's report with QT_LOGGING_RULES.
 # Usage: quiet_start_test.sh VIREO_BINARY DEMO_LOG_TOOL ARTEFACT_DIR
 set -euo pipefail
 vireo=$1
@@ -41,20 +44,34 @@ renderer_runs() {
   return 1
 }
 
-# Starts vireo in the card folder with the given command prefix, as a user
-# starts it: none of the browser engine's variables set (the program sets
-# what the engine needs itself, as root too) and no XDG folders but what
-# HOME gives, as on a fresh account. Waits for its window, its
-# first map page and the engine's renderer (the map really started), lets
-# it run a moment, closes it; its standard error is in $work/vireo.err.
+# A fresh login's environment for USER with the display's key in XAUTH:
+# what a login gives and nothing of the test run's (but the sanitizers'
+# options when the build has them), in the array login_env.
+fresh_login() { # USER XAUTH
+  login_env=(PATH=/usr/local/bin:/usr/bin:/bin HOME="$home" USER="$1" LOGNAME="$1"
+    DISPLAY="$DISPLAY")
+  if [ -n "$2" ]; then login_env+=(XAUTHORITY="$2"); fi
+  local v
+  for v in LANG LC_ALL ASAN_OPTIONS UBSAN_OPTIONS; do
+    if [ -n "${!v:-}" ]; then login_env+=("$v=${!v}"); fi
+  done
+}
+
+# Starts vireo in the card folder with the given command prefix (which
+# ends in "env -i" and the environment). The started process's environment
+# must hold none of the browser engine's variables and no runtime folder
+# (the program sets what the engine needs itself, as root too). Waits for
+# its window, its first map page and the engine's renderer (the map really
+# started), lets it run a moment, closes it; its standard error is in
+# $work/vireo.err.
 run() {
   cd "$card"
-  env -u QT_LOGGING_RULES -u XDG_RUNTIME_DIR -u XDG_CONFIG_HOME -u XDG_CACHE_HOME \
-    -u XDG_DATA_HOME -u XDG_STATE_HOME -u QTWEBENGINE_DISABLE_SANDBOX \
-    -u QTWEBENGINE_CHROMIUM_FLAGS -u QTWEBENGINE_REMOTE_DEBUGGING \
-    "$@" "$vireo" >/dev/null 2>"$work/vireo.err" &
+  "$@" "$vireo" >/dev/null 2>"$work/vireo.err" &
   pid=$!
   wait_for_window
+  local given
+  given=$(tr '\0' '\n' <"/proc/$pid/environ" | grep -E '^(QTWEBENGINE_|XDG_)' || true)
+  [ -z "$given" ] || fail "started with variables a user would not have: $given"
   for _ in $(seq 100); do
     grep -q 'var myLatLng' "$(dirname "$vireo")/googlemap.html" "$home"/.local/share/vireo/googlemap.html 2>/dev/null && break
     sleep 0.1
@@ -86,13 +103,14 @@ printf '[map]\ntiles = none\n' >"$home/.config/vireo/vireo.conf"
 
 # 1. As root: the one line about the sandbox.
 if [ "$(id -u)" -eq 0 ]; then
-  run env HOME="$home"
+  fresh_login root "${XAUTHORITY:-}"
+  run env -i "${login_env[@]}"
   [ "$(lines)" -eq 1 ] || fail "as root: $(lines) lines on standard error, expected 1"
   grep -q '^vireo: running as root' "$work/vireo.err" || fail "as root: not the sandbox line"
   echo "as root: 1 line on standard error"
 
   # 2. The engine's report comes back when the user asks for it.
-  run env HOME="$home" QT_LOGGING_RULES="qt.webenginecontext.info=true"
+  run env -i "${login_env[@]}" QT_LOGGING_RULES="qt.webenginecontext.info=true"
   n=$(grep -c 'qt.webenginecontext' "$work/vireo.err" || true)
   [ "$n" -ge 1 ] || fail "QT_LOGGING_RULES asked for the engine's report, none came"
   echo "with QT_LOGGING_RULES: $(lines) lines, $n of the engine's report"
@@ -108,18 +126,13 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
     xauth -f "$XAUTHORITY" extract - "$DISPLAY" | xauth -f "$cookie" merge - 2>/dev/null || true
   fi
   chown 65534:65534 "$cookie"
-  # A fresh account's environment, not root's: only what a login gives
-  # (and the sanitizers' options when the build has them).
-  user_env=(PATH="$PATH" HOME="$home" USER=nobody LOGNAME=nobody DISPLAY="$DISPLAY"
-    XAUTHORITY="$cookie")
-  for v in LANG LC_ALL ASAN_OPTIONS UBSAN_OPTIONS; do
-    [ -n "${!v:-}" ] && user_env+=("$v=${!v}")
-  done
-  run setpriv --reuid=65534 --regid=65534 --clear-groups env -i "${user_env[@]}"
+  fresh_login nobody "$cookie"
+  run setpriv --reuid=65534 --regid=65534 --clear-groups env -i "${login_env[@]}"
   [ "$(lines)" -eq 0 ] || fail "as a user: $(lines) lines on standard error, expected none"
   echo "as a user: no line on standard error"
 elif [ "$(id -u)" -ne 0 ]; then
-  run env HOME="$home"
+  fresh_login "$(id -un)" "${XAUTHORITY:-}"
+  run env -i "${login_env[@]}"
   [ "$(lines)" -eq 0 ] || fail "as a user: $(lines) lines on standard error, expected none"
   echo "as a user: no line on standard error"
 fi

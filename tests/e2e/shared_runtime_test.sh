@@ -3,8 +3,9 @@
 # the program's folder nor the home folder, so the map page has to go to the
 # runtime folder, while XDG_RUNTIME_DIR names a folder everybody may write
 # in which another user got there first: their "vireo" is open to all, holds
-# their own googlemap.html and a FIFO named maker.ico, and the user also has
-# QTWEBENGINE_DISABLE_SANDBOX=0 set. The program must not touch that folder:
+# their own googlemap.html and a FIFO named maker.ico. The user starts it
+# from a login's environment with none of the browser engine's variables.
+# The program must not touch that folder:
 # the page goes to a fresh folder of the user's own (0700, the page 0600),
 # the map shows our page, the close button ends the program at once (a FIFO
 # opened for reading would hang it), the fresh folder is gone afterwards,
@@ -66,10 +67,14 @@ if [ -n "${XAUTHORITY:-}" ]; then
 fi
 
 start() {
+  local login=(PATH=/usr/local/bin:/usr/bin:/bin HOME="$work/home" USER=nobody LOGNAME=nobody
+    DISPLAY="$DISPLAY" XAUTHORITY="$work/xauth" XDG_RUNTIME_DIR="$shared" TMPDIR="$work/tmp")
+  local v
+  for v in LANG LC_ALL ASAN_OPTIONS UBSAN_OPTIONS; do # (the sanitizers' when built with them)
+    [ -n "${!v:-}" ] && login+=("$v=${!v}")
+  done
   setpriv --reuid="$user" --regid="$user" --clear-groups \
-    env HOME="$work/home" XDG_DATA_HOME= XDG_CONFIG_HOME= XDG_CACHE_HOME= \
-    XDG_RUNTIME_DIR="$shared" TMPDIR="$work/tmp" XAUTHORITY="$work/xauth" \
-    QTWEBENGINE_DISABLE_SANDBOX=0 "$work/bin/vireo" "$work/card" >"$work/vireo.log" 2>&1 &
+    env -i "${login[@]}" "$work/bin/vireo" "$work/card" >"$work/vireo.log" 2>&1 &
   pid=$!
 }
 start
@@ -120,8 +125,8 @@ magenta=$(convert "$work/map.png" -crop "333x300+$((X + 649))+$((Y + 286))" \
   -fx '(r > 0.9 && g < 0.1 && b > 0.9) ? 1 : 0' -format '%[fx:int(mean*w*h)]' info:)
 [ "$magenta" -eq 0 ] || fail "the map shows the other user's page ($magenta magenta pixels)"
 
-# The map's renderer keeps its sandbox although QTWEBENGINE_DISABLE_SANDBOX
-# is set (to 0): no engine process of the program's runs with --no-sandbox,
+# The map's renderer keeps its sandbox, with no variable set for it: no
+# engine process of the program's runs with --no-sandbox,
 # and the renderers (forked from the engine's zygote, so they carry its
 # command line) have the system call filter on.
 descendants() { # PID: its descendants' process ids (from /proc: no procps needed)
