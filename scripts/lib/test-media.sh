@@ -32,8 +32,26 @@ make_test_recording() {
 #   and the map has no tiles, so the default online source is never asked.
 private_settings() {
   export XDG_CONFIG_HOME="$1/config" XDG_CACHE_HOME="$1/cache"
-  mkdir -p "$XDG_CONFIG_HOME/vireo"
-  printf '[map]\ntiles = none\n' >"$XDG_CONFIG_HOME/vireo/vireo.conf"
+  no_tiles_settings "$XDG_CONFIG_HOME"
+}
+# no_tiles_settings CONFIG_FOLDER: a settings file there (CONFIG_FOLDER/vireo/
+# vireo.conf, as for XDG_CONFIG_HOME or ~/.config) that says no tiles.
+no_tiles_settings() {
+  mkdir -p "$1/vireo"
+  printf '[map]\ntiles = none\n' >"$1/vireo/vireo.conf"
+}
+
+# fresh_login USER HOME [XAUTHORITY]: in the array login_env, a fresh
+# login's environment for "env -i": what a login gives and the display,
+# nothing of the test run's (no browser engine variable, no XDG folder),
+# but the sanitizers' options when the build has them.
+fresh_login() {
+  login_env=(PATH=/usr/local/bin:/usr/bin:/bin HOME="$2" USER="$1" LOGNAME="$1" DISPLAY="$DISPLAY")
+  if [ -n "${3:-}" ]; then login_env+=(XAUTHORITY="$3"); fi
+  local v
+  for v in LANG LC_ALL ASAN_OPTIONS UBSAN_OPTIONS; do
+    if [ -n "${!v:-}" ]; then login_env+=("$v=${!v}"); fi
+  done
 }
 
 # pointer_to X Y: moves the pointer there and waits until it is. A plain

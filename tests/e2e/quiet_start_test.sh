@@ -44,21 +44,8 @@ renderer_runs() {
   return 1
 }
 
-# A fresh login's environment for USER with the display's key in XAUTH:
-# what a login gives and nothing of the test run's (but the sanitizers'
-# options when the build has them), in the array login_env.
-fresh_login() { # USER XAUTH
-  login_env=(PATH=/usr/local/bin:/usr/bin:/bin HOME="$home" USER="$1" LOGNAME="$1"
-    DISPLAY="$DISPLAY")
-  if [ -n "$2" ]; then login_env+=(XAUTHORITY="$2"); fi
-  local v
-  for v in LANG LC_ALL ASAN_OPTIONS UBSAN_OPTIONS; do
-    if [ -n "${!v:-}" ]; then login_env+=("$v=${!v}"); fi
-  done
-}
-
 # Starts vireo in the card folder with the given command prefix (which
-# ends in "env -i" and the environment). The started process's environment
+# ends in "env -i" and a fresh login's environment: fresh_login). The started process's environment
 # must hold none of the browser engine's variables and no runtime folder
 # (the program sets what the engine needs itself, as root too). Waits for
 # its window, its first map page and the engine's renderer (the map really
@@ -96,14 +83,13 @@ lines() {
 }
 
 home=$work/home
-mkdir -p "$home/.config/vireo"
 # No tiles: the default online source is never asked here (and a network
 # that is not there would rightly be reported on standard error).
-printf '[map]\ntiles = none\n' >"$home/.config/vireo/vireo.conf"
+no_tiles_settings "$home/.config"
 
 # 1. As root: the one line about the sandbox.
 if [ "$(id -u)" -eq 0 ]; then
-  fresh_login root "${XAUTHORITY:-}"
+  fresh_login root "$home" "${XAUTHORITY:-}"
   run env -i "${login_env[@]}"
   [ "$(lines)" -eq 1 ] || fail "as root: $(lines) lines on standard error, expected 1"
   grep -q '^vireo: running as root' "$work/vireo.err" || fail "as root: not the sandbox line"
@@ -126,12 +112,12 @@ if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
     xauth -f "$XAUTHORITY" extract - "$DISPLAY" | xauth -f "$cookie" merge - 2>/dev/null || true
   fi
   chown 65534:65534 "$cookie"
-  fresh_login nobody "$cookie"
+  fresh_login nobody "$home" "$cookie"
   run setpriv --reuid=65534 --regid=65534 --clear-groups env -i "${login_env[@]}"
   [ "$(lines)" -eq 0 ] || fail "as a user: $(lines) lines on standard error, expected none"
   echo "as a user: no line on standard error"
 elif [ "$(id -u)" -ne 0 ]; then
-  fresh_login "$(id -un)" "${XAUTHORITY:-}"
+  fresh_login "$(id -un)" "$home" "${XAUTHORITY:-}"
   run env -i "${login_env[@]}"
   [ "$(lines)" -eq 0 ] || fail "as a user: $(lines) lines on standard error, expected none"
   echo "as a user: no line on standard error"

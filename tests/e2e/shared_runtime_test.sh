@@ -40,8 +40,7 @@ cp "$vireo" "$(dirname "$vireo")/maker.ico" "$work/bin/"
 chown "$user:$user" "$work/tmp"
 # Settings the user can read but not write: no tiles, so the default online
 # source is never asked.
-mkdir -p "$work/home/.config/vireo"
-printf '[map]\ntiles = none\n' >"$work/home/.config/vireo/vireo.conf"
+no_tiles_settings "$work/home/.config"
 chmod -R a+rX "$work/home/.config"
 chmod 700 "$work/tmp"
 # A card with one recording, so the window has something to list.
@@ -67,14 +66,10 @@ if [ -n "${XAUTHORITY:-}" ]; then
 fi
 
 start() {
-  local login=(PATH=/usr/local/bin:/usr/bin:/bin HOME="$work/home" USER=nobody LOGNAME=nobody
-    DISPLAY="$DISPLAY" XAUTHORITY="$work/xauth" XDG_RUNTIME_DIR="$shared" TMPDIR="$work/tmp")
-  local v
-  for v in LANG LC_ALL ASAN_OPTIONS UBSAN_OPTIONS; do # (the sanitizers' when built with them)
-    [ -n "${!v:-}" ] && login+=("$v=${!v}")
-  done
+  fresh_login nobody "$work/home" "$work/xauth"
   setpriv --reuid="$user" --regid="$user" --clear-groups \
-    env -i "${login[@]}" "$work/bin/vireo" "$work/card" >"$work/vireo.log" 2>&1 &
+    env -i "${login_env[@]}" XDG_RUNTIME_DIR="$shared" TMPDIR="$work/tmp" \
+    "$work/bin/vireo" "$work/card" >"$work/vireo.log" 2>&1 &
   pid=$!
 }
 start
