@@ -11,16 +11,15 @@
 #include "shell/Form1.h"
 #include "shell/PictureButton.h"
 #include "support/EventWait.h"
+#include "support/RealInput.h"
 #include "support/TestMedia.h"
 #include "support/TestPreconditions.h"
 #include "track/NmeaChecksum.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,6 +36,8 @@
 namespace vireo {
 namespace {
 
+using test::ClickAt;
+using test::Key;
 using test::RunUntil;
 using test::TestMedia;
 
@@ -52,25 +53,11 @@ std::string Log(int minute) {
     return log;
 }
 
-void Key(const char* name) {
-    QProcess::execute(QStringLiteral("xdotool"),
-                      {QStringLiteral("key"), QString::fromLatin1(name)});
-}
-
 class Form1DrivesTest : public ::testing::Test {
 protected:
     void ClickPlay() {
         QWidget* play = form_->Btn_play;
-        const QPoint at = play->mapToGlobal(play->rect().center());
-        // "--sync" waits for the pointer to move, which it never does when
-        // it is there already (the X server keeps it where the last test
-        // left it).
-        if (QCursor::pos() != at)
-            QProcess::execute(QStringLiteral("xdotool"),
-                              {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                               QString::number(at.x()), QString::number(at.y())});
-        QProcess::execute(QStringLiteral("xdotool"),
-                          {QStringLiteral("click"), QStringLiteral("1")});
+        ClickAt(play, play->rect().center());
     }
     static void SetUpTestSuite() {
         media_ = new TestMedia();
@@ -95,8 +82,7 @@ protected:
         form_ = std::make_unique<Form1>();
         form_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get(), 5000));
-        QProcess::execute(QStringLiteral("xdotool"),
-                          {QStringLiteral("windowfocus"), QString::number(form_->winId())});
+        test::Xdo({"windowfocus", QString::number(form_->winId())});
         ASSERT_TRUE(RunUntil([&] { return form_->isActiveWindow(); }, 5000));
         ASSERT_TRUE(form_->Dir1->SetPath(QString::fromStdString(media_->Folder().string())));
         ASSERT_EQ(form_->List1->topLevelItemCount(), 4);

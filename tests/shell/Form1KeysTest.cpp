@@ -14,18 +14,17 @@
 #include "shell/Form1.h"
 #include "shell/PictureButton.h"
 #include "support/EventWait.h"
+#include "support/RealInput.h"
 #include "support/TestMedia.h"
 #include "support/TestPreconditions.h"
 #include "track/NmeaChecksum.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
-#include <QProcess>
 #include <QScrollBar>
 #include <QSlider>
 #include <QStyle>
@@ -52,9 +51,13 @@
 namespace vireo {
 namespace {
 
+using test::ClickAt;
+using test::Key;
+using test::MoveTo;
 using test::RunFor;
 using test::RunUntil;
 using test::TestMedia;
+using test::Xdo;
 
 constexpr int kShortSeconds = 40;
 constexpr int kLongSeconds = 1000;
@@ -77,27 +80,6 @@ std::string SecondsLog(int seconds) {
         log += std::string("$GS,0000000,") + x + y + "F0,00\r\n";
     }
     return log;
-}
-
-bool Xdo(const QStringList& args) {
-    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
-}
-
-void MoveTo(QWidget* widget, QPoint at) {
-    const QPoint g = widget->mapToGlobal(at);
-    // "--sync" waits for the pointer to move, which it never does when it
-    // is there already.
-    if (QCursor::pos() != g)
-        Xdo({"mousemove", "--sync", QString::number(g.x()), QString::number(g.y())});
-}
-
-void ClickAt(QWidget* widget, QPoint at) {
-    MoveTo(widget, at);
-    Xdo({"click", "1"});
-}
-
-void Key(const char* name) {
-    Xdo({"key", QString::fromLatin1(name)});
 }
 
 class Form1KeysTest : public ::testing::Test {

@@ -12,12 +12,12 @@
 #include "shell/Form1.h"
 #include "shell/PictureButton.h"
 #include "support/EventWait.h"
+#include "support/RealInput.h"
 #include "support/TestMedia.h"
 #include "support/TestPreconditions.h"
 #include "track/NmeaChecksum.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -41,9 +41,13 @@
 namespace vireo {
 namespace {
 
+using test::ClickAt;
+using test::Key;
+using test::MoveTo;
 using test::RunFor;
 using test::RunUntil;
 using test::TestMedia;
+using test::Xdo;
 
 constexpr int kGpsSeconds = 20;
 constexpr int kPlainSeconds = 10;
@@ -60,25 +64,6 @@ std::string DriveLog(int seconds) {
         log += "$GS,0000000,0A0BF0,00\r\n";
     }
     return log;
-}
-
-bool Xdo(const QStringList& args) {
-    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
-}
-
-void MoveTo(QWidget* widget, QPoint at) {
-    const QPoint g = widget->mapToGlobal(at);
-    if (QCursor::pos() != g)
-        Xdo({"mousemove", "--sync", QString::number(g.x()), QString::number(g.y())});
-}
-
-void ClickAt(QWidget* widget, QPoint at) {
-    MoveTo(widget, at);
-    Xdo({"click", "1"});
-}
-
-void Key(const char* name) {
-    Xdo({"key", QString::fromLatin1(name)});
 }
 
 // The whole screen as the X server shows it.
