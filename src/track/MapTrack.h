@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vireo {
 
@@ -16,15 +17,16 @@ struct MapTrackResult {
     bool HasPoint = false; // at least one point was appended
 };
 
-// Calls onPoint(slot) for each slot 0..lastSlot (clamped to 3000; none when
-// negative) that the map track takes: slots whose GpsLat or GpsLon is
-// "0.000000" are skipped, and so is a slot equal to the last point taken.
+// Calls onPoint(slot) for each slot firstSlot..lastSlot (clamped to
+// 0..3000; none when lastSlot is negative) that the map track takes: slots
+// whose GpsLat or GpsLon is "0.000000" are skipped, and so is a slot equal
+// to the last point taken.
 template <class OnPoint>
-void ForEachMapTrackPoint(const TrackStore& store, int lastSlot, OnPoint&& onPoint) {
+void ForEachMapTrackPoint(const TrackStore& store, int firstSlot, int lastSlot, OnPoint&& onPoint) {
     const int last = lastSlot < LastSlot ? lastSlot : LastSlot;
     std::string_view previousLat;
     std::string_view previousLon;
-    for (int s = 0; s <= last; ++s) {
+    for (int s = firstSlot > 0 ? firstSlot : 0; s <= last; ++s) {
         const std::string& lat = store.GpsLat.Unchecked(s);
         const std::string& lon = store.GpsLon.Unchecked(s);
         if (lat == "0.000000" || lon == "0.000000")
@@ -35,6 +37,12 @@ void ForEachMapTrackPoint(const TrackStore& store, int lastSlot, OnPoint&& onPoi
         previousLon = lon;
         onPoint(s);
     }
+}
+
+// The same over slots 0..lastSlot.
+template <class OnPoint>
+void ForEachMapTrackPoint(const TrackStore& store, int lastSlot, OnPoint&& onPoint) {
+    ForEachMapTrackPoint(store, 0, lastSlot, std::forward<OnPoint>(onPoint));
 }
 
 // Writes the map track over slots 0..lastSlot into `track`, reusing its

@@ -91,9 +91,9 @@ struct Point {
     std::string_view lon;
 };
 
-std::vector<Point> ExportPoints(const TrackStore& store, int lastSecond) {
+std::vector<Point> ExportPoints(const TrackStore& store, int lastSecond, int firstSecond = 0) {
     std::vector<Point> points;
-    ForEachMapTrackPoint(store, lastSecond, [&](int slot) {
+    ForEachMapTrackPoint(store, firstSecond, lastSecond, [&](int slot) {
         const std::string& lat = store.GpsLat[slot];
         const std::string& lon = store.GpsLon[slot];
         // "-0.000000" is the no-position placeholder of a southern or
@@ -149,13 +149,15 @@ std::string UtcTime(std::string_view date, std::string_view time) {
 constexpr std::string_view kCsvColumns =
     "second,utc_time,latitude,longitude,speed_kmh,course_deg,gx,gy,gz";
 
-// The rows of one recording; with a `recording`, each begins with it.
+// The rows of one recording from `firstSecond` on; with a `recording`, each
+// begins with it.
 void WriteCsvRows(const TrackStore& store, int lastSecond,
-                  std::optional<std::string_view> recording, std::ostream& out) {
+                  std::optional<std::string_view> recording, std::ostream& out,
+                  int firstSecond = 0) {
     if (store.GpsCount <= 0)
         return;
     const int last = std::min(lastSecond, LastSlot);
-    for (int s = 0; s <= last; ++s) {
+    for (int s = std::max(firstSecond, 0); s <= last; ++s) {
         if (recording) {
             PutCsvField(out, *recording);
             out << ',';
@@ -188,10 +190,11 @@ void WriteGpxHead(std::string_view name, std::ostream& out) {
         << XmlText(name) << "</name>\n";
 }
 
-void WriteGpxSegment(const TrackStore& store, int lastSecond, std::ostream& out) {
+void WriteGpxSegment(const TrackStore& store, int lastSecond, std::ostream& out,
+                     int firstSecond = 0) {
     out << "    <trkseg>\n";
     if (store.GpsCount > 0) {
-        for (const Point& p : ExportPoints(store, lastSecond)) {
+        for (const Point& p : ExportPoints(store, lastSecond, firstSecond)) {
             out << "      <trkpt lat=\"" << p.lat << "\" lon=\"" << p.lon << '"';
             const std::string time = UtcTime(store.GpsDate[p.slot], store.GpsTime[p.slot]);
             if (time.empty())
@@ -221,10 +224,10 @@ void WriteKmlHead(std::string_view name, std::ostream& out) {
 // timed points as the Placemark's TimeSpan (a LineString has no times of its
 // own).
 void WriteKmlPlacemark(const TrackStore& store, int lastSecond, std::string_view name,
-                       bool timeSpan, std::ostream& out) {
+                       bool timeSpan, std::ostream& out, int firstSecond = 0) {
     std::vector<Point> points;
     if (store.GpsCount > 0)
-        points = ExportPoints(store, lastSecond);
+        points = ExportPoints(store, lastSecond, firstSecond);
     if (points.empty())
         return;
     const std::string title = XmlText(name);
@@ -264,6 +267,10 @@ void WriteKmlTail(std::ostream& out) {
 
 } // namespace
 
+std::string UtcTimeText(std::string_view date, std::string_view time) {
+    return UtcTime(date, time);
+}
+
 void WriteTrackCsv(const TrackStore& store, int lastSecond, std::ostream& out) {
     out << kCsvColumns << '\n';
     WriteCsvRows(store, lastSecond, std::nullopt, out);
@@ -298,16 +305,17 @@ DriveExport::DriveExport(ExportFormat format, std::string_view name, std::ostrea
     }
 }
 
-void DriveExport::Add(const TrackStore& store, int lastSecond, std::string_view recording) {
+void DriveExport::Add(const TrackStore& store, int lastSecond, std::string_view recording,
+                      int firstSecond) {
     switch (format_) {
     case ExportFormat::Csv:
-        WriteCsvRows(store, lastSecond, recording, out_);
+        WriteCsvRows(store, lastSecond, recording, out_, firstSecond);
         break;
     case ExportFormat::Gpx:
-        WriteGpxSegment(store, lastSecond, out_);
+        WriteGpxSegment(store, lastSecond, out_, firstSecond);
         break;
     case ExportFormat::Kml:
-        WriteKmlPlacemark(store, lastSecond, recording, true, out_);
+        WriteKmlPlacemark(store, lastSecond, recording, true, out_, firstSecond);
         break;
     }
 }

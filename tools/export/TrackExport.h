@@ -6,6 +6,7 @@
 #include "track/TrackStore.h"
 
 #include <ostream>
+#include <string>
 #include <string_view>
 
 namespace vireo {
@@ -21,6 +22,10 @@ void WriteTrackGpx(const TrackStore& store, int lastSecond, std::string_view nam
                    std::ostream& out);
 void WriteTrackKml(const TrackStore& store, int lastSecond, std::string_view name,
                    std::ostream& out);
+
+// "YYYY-MM-DDThh:mm:ssZ", as the GPX and KML times, from a record's date
+// (ddmmyy) and time (hhmmss); "" when either is not a real date or time.
+std::string UtcTimeText(std::string_view date, std::string_view time);
 
 enum class ExportFormat { Csv, Gpx, Kml };
 
@@ -39,8 +44,10 @@ public:
     // Writes the file's head.
     DriveExport(ExportFormat format, std::string_view name, std::ostream& out);
     // The next recording: its loaded store (as for the single writers), its
-    // last second and its name.
-    void Add(const TrackStore& store, int lastSecond, std::string_view recording);
+    // last second and its name; with `firstSecond`, only the seconds from
+    // there on (a clip's range).
+    void Add(const TrackStore& store, int lastSecond, std::string_view recording,
+             int firstSecond = 0);
     // Writes the file's tail; call once after the last Add.
     void Finish();
 
