@@ -54,12 +54,12 @@ std::string DecodeFrameAt(const std::string& video, double second, RgbPicture& p
     std::unique_ptr<AVFrame, FrameFree> kept(av_frame_alloc());
     if (!frame || !kept)
         return "out of memory";
-    const double halfFrame =
-        stream->avg_frame_rate.num > 0 ? 0.5 / av_q2d(stream->avg_frame_rate) : 0.02;
     bool found = false;
     bool any = false;
     double keptSecond = 0;
 
+    // The frame a player shows at `second`: the last one stamped at or
+    // before it (the first, when the video starts later).
     auto receive = [&]() {
         while (avcodec_receive_frame(decoder.get(), frame.get()) >= 0) {
             const double at = frame->best_effort_timestamp != AV_NOPTS_VALUE
@@ -67,11 +67,15 @@ std::string DecodeFrameAt(const std::string& video, double second, RgbPicture& p
                                             av_q2d(stream->time_base) -
                                         reader.Zero()
                                   : second;
+            if (any && at > second + 0.001) {
+                found = true;
+                return;
+            }
             av_frame_unref(kept.get());
             av_frame_move_ref(kept.get(), frame.get());
             keptSecond = at;
             any = true;
-            if (at >= second - halfFrame) {
+            if (at > second + 0.001) {
                 found = true;
                 return;
             }

@@ -16,8 +16,9 @@ struct RgbPicture {
     double Second = 0;                // the frame's second in the recording
 };
 
-// The first frame at or after `second` (within half a frame), else the
-// recording's last; "" or why there is none.
+// The frame a player shows at `second`: the last stamped at or before it
+// (the first when the video starts later, the last when it ends earlier);
+// "" or why there is none.
 std::string DecodeFrameAt(const std::string& video, double second, RgbPicture& picture,
                           std::stop_token stop = {});
 

@@ -2,13 +2,29 @@
 // reads them. One log gives its track; several (the recordings of a drive,
 // in order) give one file with a part per recording. The output goes to
 // standard output, or with --output to a file written through a temporary
-// name and a rename.
+// name and a rename. With --clip, a range of the drive the logs make
+// becomes a clip's folder, as the viewer's clip export writes it.
 
+#include "ExportCommand.h"
 #include "OutputFile.h"
 #include "TrackExport.h"
 
 #include "track/LogReader.h"
 #include "track/TrackStore.h"
+
+#ifdef VIREO_EXPORT_CLIP
+#include "browser/RecordingTimes.h"
+#include "clip/ClipJob.h"
+#include "playback/FrameSnapshot.h"
+#include "playback/MediaProbe.h"
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <pthread.h>
+#include <stop_token>
+#include <thread>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -22,33 +38,14 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <variant>
 #include <vector>
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "usage: vireo-export [--seconds N[,N...]] [--format csv|gpx|kml] [--output FILE] SIDE_LOG...\n"
-    "\n"
-    "Reads a recorder's side logs (NNNNNNNN.txt) and writes their track to standard output.\n"
-    "Several logs (the recordings of a drive, in order) become one file: a GPX track with a\n"
-    "segment per log, a KML document with a line per log, or CSV rows led by a recording column.\n"
-    "  --seconds N   length of the video in whole seconds (default: GPS records - 1);\n"
-    "                with several logs one length per log, separated by commas\n"
-    "  --format F    csv, gpx (GPX 1.1 track) or kml (KML 2.2 line); default: the output\n"
-    "                file's extension, else csv\n"
-    "  --output FILE write FILE (through a temporary file and a rename) instead of standard\n"
-    "                output\n";
-
 int UsageError(std::string_view problem) {
-    std::cerr << "vireo-export: " << problem << "\n" << kUsage;
+    std::cerr << "vireo-export: " << problem << "\n" << vireo::ExportUsage;
     return 2;
-}
-
-std::optional<long long> WholeNumber(std::string_view text) {
-    if (text.empty() || text.size() > 9 ||
-        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    return std::stoll(std::string(text));
 }
 
 // Why the file cannot be read, or empty when it can be opened as a regular
@@ -77,34 +74,6 @@ std::string TrackName(const std::string& path) {
     return name;
 }
 
-// One length per log: "60" or "60,75,60".
-std::optional<std::vector<long long>> WholeNumbers(std::string_view text) {
-    std::vector<long long> numbers;
-    while (true) {
-        const std::size_t comma = text.find(',');
-        const auto number = WholeNumber(text.substr(0, comma));
-        if (!number)
-            return std::nullopt;
-        numbers.push_back(*number);
-        if (comma == std::string_view::npos)
-            return numbers;
-        text.remove_prefix(comma + 1);
-    }
-}
-
-// The format a file name's extension asks for, if any.
-std::optional<std::string> FormatOfName(const std::string& path) {
-    const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || path.find('/', dot) != std::string::npos)
-        return std::nullopt;
-    std::string ext = path.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (ext == "csv" || ext == "gpx" || ext == "kml")
-        return ext;
-    return std::nullopt;
-}
-
 // Device and inode of a path, to tell two names of one file apart.
 std::optional<std::pair<dev_t, ino_t>> FileIdentity(const std::string& path) {
     struct stat info {};
@@ -121,65 +90,10 @@ vireo::ExportFormat FormatOf(const std::string& name) {
     return vireo::ExportFormat::Csv;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    std::optional<std::vector<long long>> seconds;
-    std::optional<std::string> format;
-    std::optional<std::string> output;
-    std::vector<std::string> paths;
-    bool optionsDone = false;
-
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (optionsDone || arg == "-" || !arg.starts_with("-")) {
-            paths.emplace_back(arg);
-            continue;
-        }
-        auto value = [&](std::string_view option) -> std::optional<std::string_view> {
-            if (arg == option) {
-                if (i + 1 >= argc)
-                    return std::nullopt;
-                return std::string_view(argv[++i]);
-            }
-            return arg.substr(option.size() + 1); // "--option=value"
-        };
-        if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
-            return 0;
-        }
-        if (arg == "--seconds" || arg.starts_with("--seconds=")) {
-            const auto text = value("--seconds");
-            if (!text)
-                return UsageError("--seconds needs a number");
-            seconds = WholeNumbers(*text);
-            if (!seconds)
-                return UsageError("--seconds takes a whole number of seconds, 0 or more");
-        } else if (arg == "--format" || arg.starts_with("--format=")) {
-            const auto text = value("--format");
-            if (!text || (*text != "csv" && *text != "gpx" && *text != "kml"))
-                return UsageError("--format takes csv, gpx or kml");
-            format = *text;
-        } else if (arg == "--output" || arg.starts_with("--output=") || arg == "-o") {
-            const auto text = arg == "-o" ? value("-o") : value("--output");
-            if (!text || text->empty())
-                return UsageError("--output needs a file name");
-            output = std::string(*text);
-        } else if (arg == "--") {
-            optionsDone = true;
-        } else {
-            return UsageError("unknown option " + std::string(arg));
-        }
-    }
-    if (paths.empty())
-        return UsageError("no side log given");
-    if (seconds && seconds->size() != paths.size())
-        return UsageError("--seconds takes one length per side log");
-    if (!format)
-        format = output ? FormatOfName(*output).value_or("csv") : "csv";
-
-    // Every log must be readable before anything is written.
-    std::vector<std::pair<dev_t, ino_t>> identities;
+// Every log must be readable before anything is written: an exit status
+// when one is not (or one is named twice), nothing when all are.
+std::optional<int> CheckLogs(const std::vector<std::string>& paths,
+                             std::vector<std::pair<dev_t, ino_t>>& identities) {
     for (const std::string& path : paths) {
         const std::string problem = OpenProblem(path);
         if (!problem.empty()) {
@@ -194,6 +108,18 @@ int main(int argc, char** argv) {
             identities.push_back(*identity);
         }
     }
+    return std::nullopt;
+}
+
+int RunTrackExport(const vireo::TrackExportRequest& request) {
+    const auto& seconds = request.Seconds;
+    const std::optional<std::string> format = request.Format;
+    const auto& output = request.Output;
+    const std::vector<std::string>& paths = request.Logs;
+
+    std::vector<std::pair<dev_t, ino_t>> identities;
+    if (const auto status = CheckLogs(paths, identities))
+        return *status;
     if (output) {
         const auto identity = FileIdentity(*output);
         if (identity &&
@@ -273,4 +199,158 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+#ifdef VIREO_EXPORT_CLIP
+
+// The video beside a side log: NNNNNNNN.ASF as the recorder names it, else
+// the first file of the folder whose name is that in any case.
+std::string VideoBeside(const std::string& log) {
+    const std::filesystem::path path(log);
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    const std::string wanted = TrackName(log) + ".ASF";
+    std::error_code error;
+    if (std::filesystem::is_regular_file(folder / wanted, error))
+        return (folder / wanted).string();
+    std::string best;
+    for (std::filesystem::directory_iterator entries(folder, error);
+         !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::string name = entries->path().filename().string();
+        if (name.size() != wanted.size() || (!best.empty() && name >= best) ||
+            !std::equal(name.begin(), name.end(), wanted.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) ==
+                       std::tolower(static_cast<unsigned char>(b));
+            }))
+            continue;
+        if (std::filesystem::is_regular_file(entries->path(), error))
+            best = name;
+    }
+    return best.empty() ? std::string() : (folder / best).string();
+}
+
+// Ctrl-C, a hang-up or a kill stop the job as the window's cancel does:
+// nothing is left behind. The signals are taken by a thread of their own
+// (blocked everywhere else), so the stop is requested outside any handler.
+class StopOnSignals {
+public:
+    StopOnSignals() {
+        sigemptyset(&signals_);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&signals_, signal);
+        pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
+        waiter_ = std::jthread([this](std::stop_token own) {
+            const timespec tick{0, 100 * 1000 * 1000};
+            while (!own.stop_requested())
+                if (sigtimedwait(&signals_, nullptr, &tick) > 0)
+                    source_.request_stop();
+        });
+    }
+    std::stop_token Token() const { return source_.get_token(); }
+
+private:
+    sigset_t signals_{};
+    std::stop_source source_;
+    std::jthread waiter_;
+};
+
+int RunClipExport(const vireo::ClipExportRequest& command) {
+    std::vector<std::pair<dev_t, ino_t>> identities;
+    if (const auto status = CheckLogs(command.Logs, identities))
+        return *status;
+
+    vireo::ClipRequest request;
+    std::vector<vireo::DriveRecording> recordings;
+    for (std::size_t k = 0; k < command.Logs.size(); ++k) {
+        const std::string& log = command.Logs[k];
+        const std::string video = VideoBeside(log);
+        if (video.empty()) {
+            std::cerr << "vireo-export: no video beside " << log << " (" << TrackName(log)
+                      << ".ASF)\n";
+            return 1;
+        }
+        // The length as the recording list has it.
+        std::optional<std::int16_t> length;
+        if (command.Seconds)
+            length = static_cast<std::int16_t>(std::min<long long>((*command.Seconds)[k], 32767));
+        else
+            length = vireo::SecondsFromDuration(vireo::MediaProbe::DurationSeconds(video));
+        if (!length) {
+            std::cerr << "vireo-export: cannot read " << video << ": not a recording\n";
+            return 1;
+        }
+        recordings.push_back(
+            {std::filesystem::path(video).filename().string(), static_cast<int>(*length), true});
+        request.Files.push_back({video, log});
+    }
+    request.Drive = vireo::DriveTimeline(std::move(recordings));
+    if (command.Start >= request.Drive.Length()) {
+        std::cerr << "vireo-export: the drive is " << request.Drive.Length()
+                  << " s long; the range starts after its end\n";
+        return 1;
+    }
+    request.Range = {command.Start, command.End};
+    request.Kind = command.Share ? vireo::ClipKind::PackageAndShare : vireo::ClipKind::Package;
+    if (command.Output)
+        request.Folder = *command.Output;
+    request.Program = std::string("vireo-export ") + VIREO_VERSION;
+    request.MomentTexts = [](const vireo::TrackStore& store, std::string_view name, double second) {
+        return vireo::SnapshotTexts(store, name, second);
+    };
+
+    const StopOnSignals signals;
+    // A progress line only where someone watches it.
+    const bool showProgress = ::isatty(STDERR_FILENO) == 1;
+    int shown = -1;
+    const vireo::ClipResult result = vireo::RunClipJob(
+        request,
+        [&](double fraction, vireo::ClipStage stage) {
+            const int percent = static_cast<int>(fraction * 100);
+            if (!showProgress || percent == shown)
+                return;
+            shown = percent;
+            std::fprintf(stderr, "\r\033[K%3d%% %s", percent, vireo::ClipStageText(stage));
+        },
+        signals.Token());
+    if (showProgress)
+        std::fputs("\r\033[K", stderr);
+    switch (result.Outcome) {
+    case vireo::ClipOutcome::Written:
+        std::cout << result.Folder << "\n";
+        if (result.Note.find(';') != std::string::npos)
+            std::cerr << "vireo-export: " << result.Note.substr(result.Note.find(';') + 2) << "\n";
+        std::cout.flush();
+        return std::cout ? 0 : 1;
+    case vireo::ClipOutcome::Cancelled:
+        std::cerr << "vireo-export: " << result.Note << "\n";
+        return 130;
+    case vireo::ClipOutcome::Failed:
+        break;
+    }
+    std::cerr << "vireo-export: " << result.Note << "\n";
+    return 1;
+}
+
+#else
+
+int RunClipExport(const vireo::ClipExportRequest&) {
+    std::cerr << "vireo-export: this build has no clip export (built without FFmpeg)\n";
+    return 1;
+}
+
+#endif
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const vireo::ExportCommand command = vireo::ParseExportCommand(arguments);
+    if (std::holds_alternative<vireo::ExportHelp>(command)) {
+        std::cout << vireo::ExportUsage;
+        return 0;
+    }
+    if (const auto* problem = std::get_if<vireo::ExportUsageProblem>(&command))
+        return UsageError(problem->Problem);
+    if (const auto* clip = std::get_if<vireo::ClipExportRequest>(&command))
+        return RunClipExport(*clip);
+    return RunTrackExport(std::get<vireo::TrackExportRequest>(command));
 }
