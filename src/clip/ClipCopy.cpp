@@ -68,9 +68,10 @@ public:
     bool Started() const { return started_; }
 
     // Writes a packet of `in` with its timestamps moved by `shift` seconds
-    // (onto the clip's time); "" or the write error. Packets that would not follow the
-    // stream's last one (a few milliseconds of sound overlapping at a
-    // boundary) are left out.
+    // (onto the clip's time); "" or the write error. Packets that would not
+    // follow the stream's last one (a few milliseconds of sound overlapping
+    // at a boundary) are left out. A decoding time before 0 (pictures
+    // decoded ahead of being shown) is the muxer's to move.
     std::string Write(const RecordingPacket& packet, const AVStream* in, double shift) {
         const int index = packet.Video ? video_ : audio_;
         if (index < 0)
@@ -82,13 +83,18 @@ public:
             p->pts += offset;
         if (p->dts != AV_NOPTS_VALUE)
             p->dts += offset;
+        // ASF stores one time per packet; for video that libavformat hands
+        // out as the decoding time only. Matroska needs the showing time:
+        // the same for a recorder's pictures, which are shown as decoded.
+        if (p->pts == AV_NOPTS_VALUE)
+            p->pts = p->dts;
         AVStream* out = ctx_->streams[index];
         av_packet_rescale_ts(p, in->time_base, out->time_base);
         p->stream_index = index;
         p->pos = -1;
         const long long order = p->dts != AV_NOPTS_VALUE ? p->dts : p->pts;
         auto& last = lastDts_[static_cast<std::size_t>(index)];
-        if (order < 0 || order <= last) {
+        if (order <= last) {
             av_packet_unref(p);
             return {};
         }
