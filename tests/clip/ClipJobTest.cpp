@@ -271,7 +271,18 @@ TEST_F(ClipJobTest, TheShareCopyIsH264AndAacWithTheCaptionInTheCorner) {
             bright += c.R > 200 && c.G > 200 && c.B > 200;
         }
     EXPECT_GT(bright, 50);
-    EXPECT_EQ(ColourName(FrameOf(copy, true).At(320, 240)), "blue");
+    const test::Picture last = FrameOf(copy, true);
+    EXPECT_EQ(ColourName(last.At(320, 240)), "blue");
+    // The caption follows the seconds: 09:30:02 over the first picture,
+    // 09:32:00 over the last, so their text pixels differ. White text over
+    // a dark box on red or on blue: the weakest channel is the text's share
+    // of the pixel whatever the colour behind.
+    const auto text = [](const test::Rgb& c) { return std::min({c.R, c.G, c.B}) > 160; };
+    int moved = 0;
+    for (int y = 4; y < 60; ++y)
+        for (int x = 4; x < 300; ++x)
+            moved += text(first.At(x, y)) != text(last.At(x, y));
+    EXPECT_GT(moved, 100) << "the caption did not change with the time";
     EXPECT_TRUE(ChecksumsPass(folder));
     const std::string manifest = ReadFile(folder + "/manifest.txt");
     EXPECT_NE(manifest.find("# clip-share.mp4 holds: 12110930.ASF at 00:02.000 to"),
