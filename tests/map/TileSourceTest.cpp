@@ -420,6 +420,13 @@ TEST(TileFolder, TilesAndTheGround) {
     WriteFile(root + "/3/4/1.png", Png(std::string(kMaxTileBytes, 'o')));
     WriteFile(temp / "elsewhere.png", Png("through a link"));
     std::filesystem::create_symlink(temp / "elsewhere.png", root + "/3/4/3.png");
+    // Folders below the tile folder that are links to folders outside it:
+    // a column (3/5) and a zoom (6), each holding a good tile.
+    WriteFile(temp / "outside/0.png", Png("column from outside"));
+    std::filesystem::create_symlink(temp / "outside", root + "/3/5");
+    WriteFile(temp / "zoom-outside/0/0.png", Png("zoom from outside"));
+    std::filesystem::create_symlink(temp / "zoom-outside", root + "/6");
+    WriteFile(root + "/8/0/0.png", Png("eight"));
     ASSERT_EQ(::mkfifo((root + "/3/4/4.png").c_str(), 0600), 0);
     std::filesystem::create_directories(root + "/3/4/0.png");
     WriteFile(root + "/3/8/0.png", Png("column past the grid"));
@@ -431,7 +438,7 @@ TEST(TileFolder, TilesAndTheGround) {
     auto source = OpenTileFolder(root);
     ASSERT_EQ(source->Problem(), "");
     EXPECT_EQ(source->Range().minZoom, 3);
-    EXPECT_EQ(source->Range().maxZoom, 5);
+    EXPECT_EQ(source->Range().maxZoom, 8);
 
     const struct {
         int z, x, y;
@@ -442,9 +449,12 @@ TEST(TileFolder, TilesAndTheGround) {
         {3, 4, 5, Jpeg("jpeg"), "image/jpeg"},
         {3, 4, 6, Jpeg("jpeg with four letters"), "image/jpeg"},
         {5, 0, 0, Webp("webp"), "image/webp"},
+        {8, 0, 0, Png("eight"), "image/png"},
         {3, 4, 7, "", "not a picture"},
         {3, 4, 1, "", "over the size limit"},
         {3, 4, 3, "", "a symbolic link"},
+        {3, 5, 0, "", "in a column folder that is a link to outside"},
+        {6, 0, 0, "", "in a zoom folder that is a link to outside"},
         {3, 4, 4, "", "a named pipe (never waits for a writer)"},
         {3, 4, 0, "", "a folder"},
         {3, 4, 9, "", "missing"},
