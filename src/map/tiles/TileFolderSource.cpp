@@ -9,6 +9,7 @@
 #include "map/tiles/TileSource.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -82,7 +83,7 @@ private:
 
 class TileFolderSource final : public TileSource {
 public:
-    explicit TileFolderSource(std::string path) : path_(std::move(path)) { Open(); }
+    explicit TileFolderSource(std::string path) : path_(std::move(path)) {}
     ~TileFolderSource() override {
         if (root_ >= 0)
             ::close(root_);
@@ -91,7 +92,7 @@ public:
     TileFolderSource& operator=(const TileFolderSource&) = delete;
 
     std::optional<Tile> Read(int z, int x, int y) override {
-        if (!problem_.empty() || !IsTileAddress(z, x, y) || z < range_.minZoom ||
+        if (stopped_ || !problem_.empty() || !IsTileAddress(z, x, y) || z < range_.minZoom ||
             z > range_.maxZoom)
             return std::nullopt;
         const Descriptor zoom(OpenSubfolder(root_, std::to_string(z)));
@@ -115,9 +116,9 @@ public:
 
     TileRange Range() const override { return range_; }
     std::string Problem() const override { return problem_; }
+    void Stop() override { stopped_ = true; }
 
-private:
-    void Open() {
+    void Open() override {
         const std::string name = "the tile folder " + path_;
         // The folder the user named may itself be a link; what lies below it
         // is read through this descriptor only.
@@ -131,7 +132,7 @@ private:
             return;
         }
         int low = kMaxZoom + 1, high = -1;
-        while (const dirent* entry = ::readdir(folder)) {
+        while (const dirent* entry = stopped_ ? nullptr : ::readdir(folder)) {
             const std::optional<int> zoom = FolderZoom(entry->d_name);
             if (!zoom)
                 continue;
@@ -153,14 +154,21 @@ private:
 
     const std::string path_;
     int root_ = -1;
+    std::atomic<bool> stopped_{false};
     TileRange range_;
     std::string problem_; // set while opening only
 };
 
 } // namespace
 
-std::unique_ptr<TileSource> OpenTileFolder(const std::string& path) {
+std::unique_ptr<TileSource> TileFolder(const std::string& path) {
     return std::make_unique<TileFolderSource>(path);
+}
+
+std::unique_ptr<TileSource> OpenTileFolder(const std::string& path) {
+    auto source = TileFolder(path);
+    source->Open();
+    return source;
 }
 
 } // namespace vireo::tiles
