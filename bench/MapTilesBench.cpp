@@ -193,6 +193,13 @@ int main(int argc, char** argv) {
         const tiles::MapTiles source(choice, "", "bench");
         if (!source.SchemeHandler())
             return 1;
+        // The file opens on the tiles' worker.
+        QElapsedTimer opening;
+        opening.start();
+        while (source.Opening() && opening.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (source.Layer().url.empty())
+            return 1;
         Measure("mbtiles", source.Layer(), *source.SchemeHandler(), lat, lon, rounds, dir.path());
     }
     {

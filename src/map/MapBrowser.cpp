@@ -135,6 +135,18 @@ QString OfflineMapScript(const MapTileLayer& layer) {
            Resource(QStringLiteral("offline-maps.js"));
 }
 
+QWebEngineScript OfflineMapPageScript(const MapTileLayer& layer) {
+    QWebEngineScript script;
+    script.setName(QStringLiteral("vireo-offline-maps"));
+    script.setSourceCode(OfflineMapScript(layer));
+    // Before the page's own scripts, in the page's world, so its
+    // "new google.maps.Map(...)" finds ours.
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    return script;
+}
+
 } // namespace
 
 MapBrowser::MapBrowser(QWidget* parent) : MapBrowser(MapTileLayer{}, nullptr, parent) {}
@@ -177,15 +189,7 @@ MapBrowser::MapBrowser(const MapTileLayer& layer, QWebEngineUrlSchemeHandler* ti
     settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
 
-    QWebEngineScript script;
-    script.setName(QStringLiteral("vireo-offline-maps"));
-    script.setSourceCode(OfflineMapScript(layer));
-    // Before the page's own scripts, in the page's world, so its
-    // "new google.maps.Map(...)" finds ours.
-    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
-    script.setWorldId(QWebEngineScript::MainWorld);
-    script.setRunsOnSubFrames(false);
-    page->scripts().insert(script);
+    page->scripts().insert(OfflineMapPageScript(layer));
 
     page->setBackgroundColor(kMapBackground);
     setPage(page);
@@ -234,6 +238,20 @@ void MapBrowser::ShowPage(const std::string& path, const std::string& PrintData,
         return;
     }
     SendUpdate();
+}
+
+void MapBrowser::SetTileLayer(const MapTileLayer& layer) {
+    page_->SetAttributionUrl(AttributionUrl(FromUtf8(layer.attributionUrl)));
+    blocker_->SetTileUrl(FromUtf8(layer.url));
+    QWebEngineScriptCollection& scripts = page_->scripts();
+    for (const QWebEngineScript& old : scripts.find(QStringLiteral("vireo-offline-maps")))
+        scripts.remove(old);
+    scripts.insert(OfflineMapPageScript(layer));
+    // A page made with the old layer (usually none yet: a local source opens
+    // within moments, before the first page).
+    const QUrl current = !navigated_.isEmpty() ? navigated_ : url();
+    if (!current.isEmpty() && current.isLocalFile())
+        Navigate2(QFile::encodeName(current.toLocalFile()).toStdString());
 }
 
 void MapBrowser::ShowDrive(const std::vector<std::vector<double>>& parts) {

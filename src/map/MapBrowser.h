@@ -69,6 +69,10 @@ public:
     // The next page starts a new route (a recording was loaded): the map
     // goes back to the page's zoom instead of the one the user chose.
     void StartNewRoute() { resetView_ = true; }
+    // What the page draws under the route from now on (a tile source opened
+    // after the view was made): a page shown or on its way is loaded again
+    // with it, and gets its route and drive back.
+    void SetTileLayer(const MapTileLayer& layer);
     // The map shows no route and no marker (a recording without GPS data,
     // or none loaded) until the next page is written; the page file is left
     // as it is, the map showing it is updated in place.

@@ -20,12 +20,18 @@ bool IsOwnScheme(const QString& scheme) {
 
 MapRequestBlocker::MapRequestBlocker(const QString& tileUrl, QObject* parent)
     : QWebEngineUrlRequestInterceptor(parent) {
+    SetTileUrl(tileUrl);
+}
+
+void MapRequestBlocker::SetTileUrl(const QString& tileUrl) {
     // The template's {z}/{x}/{y} make it an invalid URL as a whole; its
     // origin is all that matters here.
     const QUrl url(QString(tileUrl)
                        .replace(QLatin1Char('{'), QLatin1Char('_'))
                        .replace(QLatin1Char('}'), QLatin1Char('_')));
     // Only a scheme the program answers itself: the page reaches no server.
+    const QMutexLocker lock(&mutex_);
+    tileOrigin_.clear();
     if (url.isValid() && IsOwnScheme(url.scheme()) && !url.host().isEmpty())
         tileOrigin_ = url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
                                    QUrl::RemoveUserInfo);
@@ -52,6 +58,7 @@ bool MapRequestBlocker::Allows(const QUrl& url) const {
     }
     // Tiles: only from the scheme the program answers itself (never a
     // server), and only the tile host of the template the page was given.
+    const QMutexLocker lock(&mutex_);
     return !tileOrigin_.isEmpty() && scheme == tileOrigin_.scheme() &&
            url.host() == tileOrigin_.host() && url.port(-1) == tileOrigin_.port(-1);
 }

@@ -24,6 +24,9 @@ public:
 
     void interceptRequest(QWebEngineUrlRequestInfo& info) override;
 
+    // The tile address template the page is given from now on.
+    void SetTileUrl(const QString& tileUrl);
+
     // The page file shown from now on (a full path): it and the maker.ico in
     // its folder are the files a page may load.
     void SetPage(const QString& pagePath);

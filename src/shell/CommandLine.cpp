@@ -111,7 +111,9 @@ std::string UsageText(const std::string& program) {
            "Settings: ~/.config/vireo/vireo.conf ($XDG_CONFIG_HOME/vireo/vireo.conf)\n"
            "  [map]       tiles, attribution, cache_mb\n"
            "  [playback]  continue, volume, mute\n"
-           "  [events]    event_g (the change in g that makes a G-sensor event)\n";
+           "  [events]    event_g (the change in g that makes a G-sensor event)\n"
+           "  # or ; after a blank starts a comment; a value in \"double quotes\" keeps one.\n"
+           "  A change made in the window rewrites only its own key's line.\n";
 }
 
 std::string CheckStartFolder(const std::string& folder) {

@@ -342,7 +342,9 @@ public:
     void Play_On();
     void List1_RowMenu(int row, QPoint at);
     std::string Export_Rows(int first, int last, const std::string& path, int format);
-    void Save_Settings();
+    // Writes the choices among `changes` that the window changed into the
+    // settings file, keeping the rest of the file as it stands.
+    void Save_Settings(const std::vector<SettingChange>& changes);
     // The user's choices, read when the window is made.
     Settings UserSettings = Settings::Load(Settings::DefaultPath());
     // How long the last kept frame took, grab to file (for the measuring script).
@@ -368,7 +370,6 @@ private:
     void Show_VolumeNote();
     void Save_Choices();
     void Show_FullScreenBar();
-    std::string ChoicesPath_;
     bool fullScreen_ = false;
     QRect normalGeometry_;
     QRect normalVideo_;

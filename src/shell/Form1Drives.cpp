@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 namespace vireo {
@@ -169,14 +170,16 @@ void Form1::Show_DriveRoute() {
 void Form1::Continue_Key() {
     ContinuePlaying = !ContinuePlaying;
     ContinueMark->SetLit(ContinuePlaying);
-    UserSettings.SetFlag("playback", "continue", ContinuePlaying);
-    Save_Settings();
+    Save_Settings({{"playback", "continue", Settings::FlagText(ContinuePlaying)}});
 }
 
-void Form1::Save_Settings() {
-    const std::string problem = UserSettings.Save(Settings::DefaultPath());
+// Only what the window changed is written, into the file as it is now: what
+// the user has written there since the start (another tile source, a
+// comment) stays, and so does another viewer's change.
+void Form1::Save_Settings(const std::vector<SettingChange>& changes) {
+    const std::string problem = UserSettings.Keep(Settings::DefaultPath(), changes);
     if (!problem.empty())
-        qWarning("vireo: settings not saved: %s", problem.c_str());
+        std::fprintf(stderr, "vireo: the settings were not saved: %s\n", problem.c_str());
 }
 
 bool Form1::Load_Row(int row, bool play) {

@@ -85,7 +85,6 @@ private:
 
 void Form1::Connect_Screen() {
     // The choices kept from the last run.
-    ChoicesPath_ = Settings::DefaultPath();
     picture1->SetVolume(static_cast<int>(UserSettings.Integer("playback", "volume", 100, 0, 100)));
     picture1->SetMuted(UserSettings.Flag("playback", "mute", false));
 
@@ -141,12 +140,8 @@ void Form1::Show_VolumeNote() {
 }
 
 void Form1::Save_Choices() {
-    UserSettings.Set("playback", "volume", std::to_string(picture1->Volume()));
-    UserSettings.SetFlag("playback", "mute", picture1->Muted());
-    if (ChoicesPath_.empty())
-        return;
-    if (const std::string problem = UserSettings.Save(ChoicesPath_); !problem.empty())
-        std::fprintf(stderr, "vireo: the settings were not saved: %s\n", problem.c_str());
+    Save_Settings({{"playback", "volume", std::to_string(picture1->Volume())},
+                   {"playback", "mute", Settings::FlagText(picture1->Muted())}});
 }
 
 void Form1::FullScreen_Key() {

@@ -95,13 +95,18 @@ int main(int argc, char** argv) {
     // The map's tiles: --tiles for this run, else the settings file's.
     const vireo::Settings settings = vireo::Settings::Load(vireo::Settings::DefaultPath());
     const vireo::tiles::TileChoice choice = vireo::tiles::ChooseTiles(early.tiles, settings);
-    const vireo::tiles::MapTiles tiles(
+    vireo::tiles::MapTiles tiles(
         choice,
         vireo::tiles::TileDiskCache::DefaultFolder(std::getenv("XDG_CACHE_HOME"),
                                                    std::getenv("HOME")),
         QByteArrayLiteral("Vireo/" VIREO_VERSION " (car video recorder viewer)"));
 
     vireo::Form1 window(tiles.Layer(), tiles.Handler());
+    // A local source opens off the window's thread; the map shows its ground
+    // until its tiles can be served.
+    QObject::connect(
+        &tiles, &vireo::tiles::MapTiles::LayerChanged, window.WebBrowser1,
+        [&window](const vireo::MapTileLayer& layer) { window.WebBrowser1->SetTileLayer(layer); });
     window.Form_Load();
     window.show();
     return QApplication::exec();

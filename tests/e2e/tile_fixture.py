@@ -7,7 +7,9 @@
                                              within 8 of the colours
 
 The server answers /MODE/Z/X/Y.png and logs "USER-AGENT<TAB>PATH" per
-request. MODE: ok (a chessboard of two colours by x + y), huge (a 3 MB
+request, and every request's header lines, then a blank line, in
+LOG_FILE.headers. Every answer sets a cookie. MODE: ok (a chessboard of two
+colours by x + y), huge (a 3 MB
 answer), text (HTML, no picture), stall (answers nothing for 30 s),
 redirect (to another host), e404, e500.
 """
@@ -36,6 +38,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.send_response(status)
         self.send_header("Content-Type", kind)
         self.send_header("Content-Length", str(len(body)))
+        # A server that would follow its users: the program must not send
+        # it back.
+        self.send_header("Set-Cookie", "track=%d; Path=/; Max-Age=86400" % time.time_ns())
         for k, v in extra:
             self.send_header(k, v)
         self.end_headers()
@@ -44,6 +49,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         with open(self.server.log, "a") as log:
             log.write("%s\t%s\n" % (self.headers.get("User-Agent", ""), self.path))
+        with open(self.server.log + ".headers", "a") as log:
+            log.write("".join("%s: %s\n" % (k, v) for k, v in self.headers.items()) + "\n")
         parts = self.path.split("/")
         if len(parts) != 5 or not parts[4].endswith(".png"):
             return self.send(404, b"")
@@ -76,6 +83,7 @@ def main():
         server = Server(("127.0.0.1", 0), Handler)
         server.log = sys.argv[3]
         open(server.log, "w").close()
+        open(server.log + ".headers", "w").close()
         with open(sys.argv[2] + ".part", "w") as f:
             f.write(str(server.server_address[1]))
         os.rename(sys.argv[2] + ".part", sys.argv[2])

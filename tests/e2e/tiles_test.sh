@@ -3,7 +3,8 @@
 # area. A tile server on loopback (started here, inside the test's private
 # network namespace) serves tiles of two known colours:
 #   1. --tiles with its URL: its colours cover the map, the route and the
-#      marker lie above them; it saw our User-Agent and each tile once.
+#      marker lie above them; it saw our User-Agent and each tile once, no
+#      cookie back (it sets one on every tile) and no language of the user.
 #   2. The server stopped, the program started again: the cached tiles show.
 #   3. An MBTiles file named in the settings file, and a tile folder given
 #      with --tiles beside that setting (--tiles wins): their tiles, no server.
@@ -98,7 +99,7 @@ route_and_marker() { # WHAT
 # 1. Online, through the program.
 start_server
 url="http://127.0.0.1:$port/ok/{z}/{x}/{y}.png"
-start_vireo --tiles "$url"
+LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 start_vireo --tiles "$url"
 wait_for_share "$server_colours" online
 route_and_marker online
 import -window root "$artefacts/vireo-tiles-online.png"
@@ -114,6 +115,16 @@ unique=$(cut -f2 "$work/requests.log" | sort -u | wc -l)
 [ "$requests" -le 40 ] || fail "$requests tile requests for two small views"
 grep -Ev '^[^	]*	/ok/17/[0-9]+/[0-9]+\.png$' "$work/requests.log" | grep -v '/ok/1[0-9]/' &&
   fail "the server was asked for something else than tiles"
+# The server set a cookie on every tile: none came back. No request named
+# the user's languages (this run's locale is German) or carried a header
+# beyond the User-Agent, Accept and the transport's own.
+headers=$work/requests.log.headers
+grep -i '^cookie:' "$headers" && fail "a tile request carried a cookie"
+grep -i '^accept-language:' "$headers" | grep -vx 'Accept-Language: \*' &&
+  fail "a tile request named the user's languages"
+others=$(cut -d: -f1 "$headers" | sed '/^$/d' | tr 'A-Z' 'a-z' | sort -u |
+  grep -vxE 'host|user-agent|accept|accept-encoding|accept-language|connection|if-none-match|if-modified-since' || true)
+[ -z "$others" ] || fail "tile requests carried other headers: $others"
 
 # 2. Server gone: the cache.
 stop_server

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -365,7 +366,7 @@ TEST(Mbtiles, BrokenFiles) {
         {"vector.mbtiles", "vector tiles (pbf)"},
         {"vector-unnamed.mbtiles", "vector tiles (pbf)"},
         {"no-tiles-at-all.mbtiles", "holds no tiles"},
-        {"endless.mbtiles", "takes too long"},
+        {"endless.mbtiles", "not the usual join of map and images"},
         {"missing.mbtiles", "No such file"},
         {"", "cannot be opened"},
     };
@@ -381,6 +382,93 @@ TEST(Mbtiles, BrokenFiles) {
         for (int x : {0, 10, 199})
             EXPECT_FALSE(source->Read(8, x, 0).has_value()) << x;
     }
+}
+
+// Files whose schema would run SQL of their own on reading: a view over a
+// recursive query whose every row compares two large blobs byte by byte (one
+// step of the engine that runs for many seconds), as the metadata, as the
+// tiles, as the map behind the usual tiles view, and as columns computed on
+// reading. None of it runs: a plain table of tiles beside a hostile metadata
+// view serves, the others are refused, each in well under a second.
+TEST(Mbtiles, FilesThatWouldRunTheirOwnSqlAreReadOnlyAsPlainTables) {
+    TempFolder temp;
+    const std::string slow =
+        "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) SELECT "
+        "instr(zeroblob(2000000), zeroblob(1000000) || x'01') AS v FROM c";
+    const auto make = [&](const std::string& name, const std::vector<std::string>& statements) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((temp / name).c_str(), &db), SQLITE_OK);
+        for (const std::string& sql : statements) {
+            char* error = nullptr;
+            ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+                << sql << ": " << (error ? error : "");
+        }
+        sqlite3_close(db);
+    };
+    const std::string png = "x'89504e470d0a1a0a'";
+    const std::string tilesTable = "CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, "
+                                   "tile_row INTEGER, tile_data BLOB)";
+    make("metadata-view.mbtiles",
+         {"CREATE VIEW metadata AS SELECT 'minzoom' AS name, v AS value FROM (" + slow + ")",
+          tilesTable, "INSERT INTO tiles VALUES (3, 1, 6, " + png + ")",
+          "INSERT INTO tiles VALUES (5, 1, 30, " + png + ")"});
+    make("tiles-view.mbtiles",
+         {"CREATE VIEW tiles AS SELECT 3 AS zoom_level, 1 AS tile_column, 6 AS tile_row, v AS "
+          "tile_data FROM (" +
+          slow + ")"});
+    make("map-view.mbtiles",
+         {"CREATE TABLE images (tile_data BLOB, tile_id TEXT)",
+          "CREATE VIEW map AS SELECT 3 AS zoom_level, 1 AS tile_column, 6 AS tile_row, v AS "
+          "tile_id FROM (" +
+              slow + ")",
+          "CREATE VIEW tiles AS SELECT map.zoom_level AS zoom_level, map.tile_column AS "
+          "tile_column, map.tile_row AS tile_row, images.tile_data AS tile_data FROM map JOIN "
+          "images ON images.tile_id = map.tile_id"});
+    make("computed.mbtiles",
+         {"CREATE TABLE tiles (zoom_level INTEGER, tile_column INTEGER, tile_row INTEGER, "
+          "tile_data BLOB AS (instr(zeroblob(2000000), zeroblob(1000000) || x'01')) VIRTUAL)"});
+    const std::pair<const char*, const char*> cases[] = {
+        {"metadata-view.mbtiles", ""},
+        {"tiles-view.mbtiles", "not the usual join of map and images"},
+        {"map-view.mbtiles", "not the usual join of map and images"},
+        {"computed.mbtiles", "columns computed when read"},
+    };
+    for (const auto& [name, problem] : cases) {
+        SCOPED_TRACE(name);
+        const auto start = std::chrono::steady_clock::now();
+        auto source = OpenMbtiles(temp / name);
+        const std::optional<Tile> tile = source->Read(3, 1, 1);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, std::chrono::milliseconds(1000));
+        if (*problem == '\0') {
+            EXPECT_EQ(source->Problem(), "");
+            EXPECT_TRUE(tile.has_value());
+            // The metadata view is no metadata: the zoom range from the tiles.
+            EXPECT_EQ(source->Range().minZoom, 3);
+            EXPECT_EQ(source->Range().maxZoom, 5);
+        } else {
+            EXPECT_NE(source->Problem().find(problem), std::string::npos) << source->Problem();
+            EXPECT_FALSE(tile.has_value());
+        }
+    }
+}
+
+// At the program's end a source is stopped from the window's thread while
+// its reader may be inside a query: the open or read returns at once, and so
+// does every later one.
+TEST(Mbtiles, StopEndsTheOpenAndEveryRead) {
+    TempFolder temp;
+    MakeMbtiles(temp / "fine.mbtiles", {{4, 0, 0, Png("a")}}, {{"minzoom", "4"}, {"maxzoom", "4"}});
+    auto source = OpenMbtiles(temp / "fine.mbtiles");
+    ASSERT_TRUE(source->Read(4, 0, 15).has_value());
+    source->Stop();
+    EXPECT_FALSE(source->Read(4, 0, 15).has_value());
+    EXPECT_EQ(source->Problem(), "") << "the end is no fault of the file";
+    auto unopened = MbtilesFile(temp / "fine.mbtiles");
+    unopened->Stop();
+    unopened->Open();
+    EXPECT_NE(unopened->Problem(), "");
+    EXPECT_FALSE(unopened->Read(4, 0, 15).has_value());
 }
 
 TEST(Mbtiles, ManyThreadsReadAtOnce) {
@@ -420,6 +508,13 @@ TEST(TileFolder, TilesAndTheGround) {
     WriteFile(root + "/3/4/1.png", Png(std::string(kMaxTileBytes, 'o')));
     WriteFile(temp / "elsewhere.png", Png("through a link"));
     std::filesystem::create_symlink(temp / "elsewhere.png", root + "/3/4/3.png");
+    // Folders below the tile folder that are links to folders outside it:
+    // a column (3/5) and a zoom (6), each holding a good tile.
+    WriteFile(temp / "outside/0.png", Png("column from outside"));
+    std::filesystem::create_symlink(temp / "outside", root + "/3/5");
+    WriteFile(temp / "zoom-outside/0/0.png", Png("zoom from outside"));
+    std::filesystem::create_symlink(temp / "zoom-outside", root + "/6");
+    WriteFile(root + "/8/0/0.png", Png("eight"));
     ASSERT_EQ(::mkfifo((root + "/3/4/4.png").c_str(), 0600), 0);
     std::filesystem::create_directories(root + "/3/4/0.png");
     WriteFile(root + "/3/8/0.png", Png("column past the grid"));
@@ -431,7 +526,7 @@ TEST(TileFolder, TilesAndTheGround) {
     auto source = OpenTileFolder(root);
     ASSERT_EQ(source->Problem(), "");
     EXPECT_EQ(source->Range().minZoom, 3);
-    EXPECT_EQ(source->Range().maxZoom, 5);
+    EXPECT_EQ(source->Range().maxZoom, 8);
 
     const struct {
         int z, x, y;
@@ -442,9 +537,12 @@ TEST(TileFolder, TilesAndTheGround) {
         {3, 4, 5, Jpeg("jpeg"), "image/jpeg"},
         {3, 4, 6, Jpeg("jpeg with four letters"), "image/jpeg"},
         {5, 0, 0, Webp("webp"), "image/webp"},
+        {8, 0, 0, Png("eight"), "image/png"},
         {3, 4, 7, "", "not a picture"},
         {3, 4, 1, "", "over the size limit"},
         {3, 4, 3, "", "a symbolic link"},
+        {3, 5, 0, "", "in a column folder that is a link to outside"},
+        {6, 0, 0, "", "in a zoom folder that is a link to outside"},
         {3, 4, 4, "", "a named pipe (never waits for a writer)"},
         {3, 4, 0, "", "a folder"},
         {3, 4, 9, "", "missing"},

@@ -2,8 +2,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
+#include <optional>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +29,26 @@ std::string BaseOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The process's file mode mask as the kernel tells it (Linux 4.7 on). The
+// umask call would have to set it to learn it, for a moment and for every
+// thread at once: a file another thread (the window's) makes meanwhile would
+// get the wrong mode. nullopt when it cannot be read: the file stays private.
+std::optional<mode_t> CurrentUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) != 0)
+            continue;
+        const char* text = line.c_str() + 6;
+        char* end = nullptr;
+        const unsigned long mask = std::strtoul(text, &end, 8);
+        if (end == text || mask > 0777)
+            return std::nullopt;
+        return static_cast<mode_t>(mask);
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {}
@@ -43,10 +67,10 @@ std::string OutputFile::Open() {
     if (fd_ < 0)
         return std::strerror(errno);
     tempPath_ = pattern;
-    // mkstemp makes the file private; the export gets the usual mode.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd_, 0666 & ~mask);
+    // mkstemp makes the file private; the export gets the usual mode, set
+    // on this file alone.
+    if (const std::optional<mode_t> mask = CurrentUmask())
+        ::fchmod(fd_, 0666 & ~*mask);
 
     buffer_ = std::make_unique<char[]>(kBufferBytes);
     stream_.rdbuf()->pubsetbuf(buffer_.get(), kBufferBytes);

@@ -119,6 +119,22 @@ bool IsSixDigitTime(std::string_view time) {
     return time.size() == 6 && AllDigits(time);
 }
 
+// A recording's name as its CSV field. The recorder's eight digits go as they
+// are. Any other name (a log renamed on the card) is data a spreadsheet must
+// not act on, as the time field is kept to six digits for: printable ASCII
+// only (a right-to-left override would turn the rest of the row around), and
+// a quote before a first character that would begin a formula.
+std::string CsvRecordingName(std::string_view name) {
+    if (name.size() == 8 && AllDigits(name))
+        return std::string(name);
+    std::string field;
+    if (!name.empty() && std::string_view("=+-@\t\r").find(name.front()) != std::string_view::npos)
+        field += '\'';
+    for (const char c : name)
+        field += (c >= 0x20 && c < 0x7f) ? c : '_';
+    return field;
+}
+
 // "YYYY-MM-DDThh:mm:ssZ" from the sentence's date (ddmmyy) and time
 // (hhmmss), or empty when either is not a real date or time. Two-digit years
 // below 80 are taken as 20yy, the others as 19yy.
@@ -157,9 +173,10 @@ void WriteCsvRows(const TrackStore& store, int lastSecond,
     if (store.GpsCount <= 0)
         return;
     const int last = std::min(lastSecond, LastSlot);
+    const std::string name = recording ? CsvRecordingName(*recording) : std::string();
     for (int s = std::max(firstSecond, 0); s <= last; ++s) {
         if (recording) {
-            PutCsvField(out, *recording);
+            PutCsvField(out, name);
             out << ',';
         }
         out << s << ',';

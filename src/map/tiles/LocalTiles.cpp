@@ -7,14 +7,31 @@ namespace vireo::tiles {
 
 LocalTiles::LocalTiles(std::shared_ptr<TileSource> source, std::string name, QObject* parent)
     : TileProvider(parent), source_(std::move(source)), name_(std::move(name)) {
-    // One reader: the tiles come in the order the page asks for them.
+    // One reader: the open comes first, then the tiles in the order the page
+    // asks for them.
     reader_.setMaxThreadCount(1);
     reader_.setExpiryTimeout(-1);
-    NoteProblem();
+    std::shared_ptr<TileSource> opening = source_;
+    reader_.start([this, opening] {
+        opening->Open();
+        const bool usable = opening->Problem().empty();
+        const TileRange range = opening->Range();
+        QMetaObject::invokeMethod(
+            this,
+            [this, usable, range] {
+                open_ = true;
+                usable_ = usable;
+                range_ = range;
+                NoteProblem();
+                emit SourceOpened();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 LocalTiles::~LocalTiles() {
     reader_.clear();
+    source_->Stop();
     reader_.waitForDone();
 }
 
@@ -29,7 +46,7 @@ void LocalTiles::Fetch(int z, int x, int y, QObject* requester, Done done) {
         QMetaObject::invokeMethod(
             this,
             [this, waiting, tile = std::move(tile), done = std::move(done)]() mutable {
-                if (!tile)
+                if (!tile && open_)
                     NoteProblem();
                 if (waiting)
                     done(std::move(tile));

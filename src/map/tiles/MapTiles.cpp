@@ -68,20 +68,28 @@ MapTiles::MapTiles(const TileChoice& choice, const std::string& cacheFolder,
     }
     case TileSourceSpec::Kind::Mbtiles:
     case TileSourceSpec::Kind::Folder: {
+        // Opened on the provider's worker: a large or hostile file cannot
+        // hold up the window. The page gets the tiles' layer once they can
+        // be served; until then it draws the ground.
         std::shared_ptr<TileSource> local =
             source.kind == TileSourceSpec::Kind::Mbtiles
-                ? std::shared_ptr<TileSource>(OpenMbtiles(source.value))
-                : std::shared_ptr<TileSource>(OpenTileFolder(source.value));
-        if (const std::string problem = local->Problem(); !problem.empty()) {
-            SayGround(source.value + ": " + problem);
-            return;
-        }
-        const TileRange range = local->Range();
-        layer_.minZoom = range.minZoom;
-        layer_.maxNativeZoom = range.maxZoom;
-        layer_.attribution = range.attribution;
-        provider_ = std::make_unique<LocalTiles>(std::move(local), source.value);
-        break;
+                ? std::shared_ptr<TileSource>(MbtilesFile(source.value))
+                : std::shared_ptr<TileSource>(TileFolder(source.value));
+        auto provider = std::make_unique<LocalTiles>(std::move(local), source.value);
+        LocalTiles* opened = provider.get();
+        connect(opened, &LocalTiles::SourceOpened, this, [this, opened] {
+            if (!opened->Usable())
+                return; // said on stderr; the ground stays
+            const TileRange range = opened->Range();
+            layer_.url = kTileUrlTemplate;
+            layer_.minZoom = range.minZoom;
+            layer_.maxNativeZoom = range.maxZoom;
+            layer_.attribution = range.attribution;
+            emit LayerChanged(layer_);
+        });
+        provider_ = std::move(provider);
+        handler_ = std::make_unique<TileSchemeHandler>(*provider_);
+        return;
     }
     }
     layer_.url = kTileUrlTemplate;
@@ -97,6 +105,11 @@ std::string MapTiles::SourceCacheFolder(const std::string& cacheFolder,
 
 QWebEngineUrlSchemeHandler* MapTiles::Handler() const {
     return handler_.get();
+}
+
+bool MapTiles::Opening() const {
+    const auto* local = dynamic_cast<const LocalTiles*>(provider_.get());
+    return local != nullptr && !local->Open();
 }
 
 } // namespace vireo::tiles

@@ -1,7 +1,9 @@
 #pragma once
 // The map's tiles for one run: opens the chosen source, says once on stderr
 // when it cannot be used (the map then shows its plain ground), and hands the
-// map view its layer and the handler of the tile scheme.
+// map view its layer and the handler of the tile scheme. A local source is
+// opened off the window's thread: until it is open the layer is the plain
+// ground, then LayerChanged brings its tiles.
 
 #include "map/MapTileLayer.h"
 #include "map/tiles/TileChoice.h"
@@ -33,10 +35,16 @@ public:
                                          const std::string& urlTemplate);
 
     const MapTileLayer& Layer() const { return layer_; }
+    // True while a local source is still being opened.
+    bool Opening() const;
     // nullptr when there is nothing to draw but the ground.
     QWebEngineUrlSchemeHandler* Handler() const;
     TileSchemeHandler* SchemeHandler() const { return handler_.get(); }
     TileProvider* Provider() const { return provider_.get(); }
+
+signals:
+    // The layer once a local source is open and can serve.
+    void LayerChanged(const vireo::MapTileLayer& layer);
 
 private:
     MapTileLayer layer_;

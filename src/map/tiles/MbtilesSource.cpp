@@ -1,13 +1,17 @@
 // An MBTiles file (the 1.3 layout): tiles(zoom_level, tile_column, tile_row,
 // tile_data) with rows counted from the south (TMS), and metadata(name,
-// value). `tiles` may be a table or a view (producers often join a `map`
-// table to an `images` table); one SELECT on it serves both.
+// value). `tiles` may be a table, or the view producers often make over a
+// `map` table naming pictures in an `images` table; for that view the tables
+// are read with a join of our own, the view's text is never run.
 //
 // The file is opened read-only and taken as unchanging, so nothing is ever
 // written beside it (a card or a read-only folder is fine). It may be hostile:
-// its views may only call harmless functions, each query has a budget of work,
-// and no value beyond a tile's size limit is ever loaded.
+// only plain tables are read (no other view, no virtual table, no column
+// computed on reading, so none of the file's own SQL runs), every query has a
+// wall-clock deadline, no value beyond a tile's size limit is ever loaded, and
+// Stop ends whatever runs at once.
 
+#include "map/tiles/QueryWatchdog.h"
 #include "map/tiles/TileSource.h"
 
 #include <sqlite3.h>
@@ -26,13 +30,28 @@
 namespace vireo::tiles {
 namespace {
 
-// A query stops after this many thousands of the database engine's steps: a
-// tile lookup takes well under a hundred steps, the queries made when the
-// file is opened (a full scan for the zoom range of a file without it in its
-// metadata) up to a few million.
-constexpr int kStepsPerTick = 1000;
-constexpr long kReadTicks = 1'000;
-constexpr long kOpenTicks = 20'000;
+// How long one query may run: a tile lookup takes well under a millisecond,
+// the queries made when the file is opened (a full scan for the zoom range of
+// a file without it in its metadata) up to a second or two on a large file.
+constexpr std::chrono::milliseconds kReadDeadline{2000};
+constexpr std::chrono::milliseconds kOpenDeadline{8000};
+
+// Where the tiles are read from: the `tiles` table, or the `map` and
+// `images` tables the usual view joins.
+struct TileTables {
+    std::string from;   // the tables
+    std::string zoomOf; // the table holding the zoom levels alone
+    std::string zoom, column, row, data;
+};
+
+const TileTables kTilesTable{"tiles",       "tiles",    "zoom_level",
+                             "tile_column", "tile_row", "tile_data"};
+const TileTables kMapAndImages{"map JOIN images ON images.tile_id = map.tile_id",
+                               "map",
+                               "map.zoom_level",
+                               "map.tile_column",
+                               "map.tile_row",
+                               "images.tile_data"};
 
 std::string UriFor(const std::string& path) {
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -90,13 +109,22 @@ std::optional<TileBounds> BoundsValue(const std::string& text) {
 
 class MbtilesSource final : public TileSource {
 public:
-    explicit MbtilesSource(std::string path) : path_(std::move(path)) { Open(); }
+    explicit MbtilesSource(std::string path) : path_(std::move(path)) {}
     ~MbtilesSource() override {
+        Stop();
         sqlite3_finalize(read_);
+        watchdog_.Attach(nullptr);
         sqlite3_close(db_);
     }
     MbtilesSource(const MbtilesSource&) = delete;
     MbtilesSource& operator=(const MbtilesSource&) = delete;
+
+    void Open() override {
+        std::lock_guard lock(mutex_);
+        OpenFile();
+    }
+
+    void Stop() override { watchdog_.Stop(); }
 
     std::optional<Tile> Read(int z, int x, int y) override {
         if (!IsTileAddress(z, x, y) || z < range_.minZoom || z > range_.maxZoom)
@@ -104,11 +132,13 @@ public:
         std::lock_guard lock(mutex_);
         if (read_ == nullptr)
             return std::nullopt;
+        const auto query = watchdog_.Begin(kReadDeadline);
+        if (!query)
+            return std::nullopt;
         const long long row = (1LL << z) - 1 - y;
         sqlite3_bind_int(read_, 1, z);
         sqlite3_bind_int(read_, 2, x);
         sqlite3_bind_int64(read_, 3, row);
-        ticks_ = 0;
         std::optional<Tile> tile;
         const int rc = sqlite3_step(read_);
         if (rc == SQLITE_ROW) {
@@ -129,25 +159,24 @@ public:
 
     TileRange Range() const override { return range_; }
 
+    // Never waits for a query under way.
     std::string Problem() const override {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(problemMutex_);
         return problem_;
     }
 
 private:
-    static int Progress(void* self) {
-        auto* source = static_cast<MbtilesSource*>(self);
-        return ++source->ticks_ > source->budget_ ? 1 : 0;
-    }
-
     std::string Name() const { return "the MBTiles file " + path_; }
 
     // The line for a failed query, kept only for failures that tell of a
-    // damaged file, not of one oversized tile.
+    // damaged file, not of one oversized tile or of the program's end.
     void NoteFailure(int rc) {
+        std::lock_guard lock(problemMutex_);
         if (!problem_.empty() || rc == SQLITE_TOOBIG)
             return;
         const int primary = rc & 0xff;
+        if (primary == SQLITE_INTERRUPT && watchdog_.Stopped())
+            return;
         if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
             problem_ = Name() + " is damaged";
         else if (primary == SQLITE_INTERRUPT)
@@ -157,7 +186,10 @@ private:
     }
 
     void Fail(std::string line) {
-        problem_ = std::move(line);
+        {
+            std::lock_guard lock(problemMutex_);
+            problem_ = std::move(line);
+        }
         sqlite3_finalize(read_);
         read_ = nullptr;
     }
@@ -169,6 +201,8 @@ private:
             return Name() + " is not an SQLite database";
         if (primary == SQLITE_CORRUPT)
             return Name() + " is damaged";
+        if (primary == SQLITE_INTERRUPT && watchdog_.Stopped())
+            return Name() + " was not opened before the end";
         if (primary == SQLITE_INTERRUPT)
             return Name() + " takes too long to answer";
         if (primary == SQLITE_CANTOPEN && db_ != nullptr && sqlite3_system_errno(db_) != 0)
@@ -178,7 +212,7 @@ private:
         return Name() + " cannot be read: " + PlainAttribution(sqlite3_errstr(rc));
     }
 
-    void Open() {
+    void OpenFile() {
         struct stat st {};
         if (::stat(path_.c_str(), &st) != 0)
             return Fail(Name() + " cannot be opened: " + std::strerror(errno));
@@ -190,27 +224,37 @@ private:
                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK)
             return Fail(OpenFailure(rc));
-        // A hostile file: no value larger than a tile is loaded, views call
-        // only harmless functions, and no query runs for ever.
+        watchdog_.Attach(db_);
+        // A hostile file: no value larger than a tile is loaded, and the
+        // file's own SQL (were any of it run) may call only harmless
+        // functions.
         sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, static_cast<int>(kMaxTileBytes) + 1);
         sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
         sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-        sqlite3_progress_handler(db_, kStepsPerTick, &MbtilesSource::Progress, this);
 
         // A file cut short: its header tells the size the database had.
         if (const std::string problem = CheckHeader(st); !problem.empty())
             return Fail(problem);
 
-        rc = sqlite3_prepare_v3(db_,
-                                "SELECT tile_data FROM tiles WHERE zoom_level = ?1 AND "
-                                "tile_column = ?2 AND tile_row = ?3",
-                                -1, SQLITE_PREPARE_PERSISTENT, &read_, nullptr);
+        const TileTables* tables = nullptr;
+        if (const std::string problem = FindTiles(tables); !problem.empty())
+            return Fail(problem);
+        const std::string read = "SELECT " + tables->data + " FROM " + tables->from + " WHERE " +
+                                 tables->zoom + " = ?1 AND " + tables->column + " = ?2 AND " +
+                                 tables->row + " = ?3";
+        {
+            const auto query = watchdog_.Begin(kOpenDeadline);
+            rc = query ? sqlite3_prepare_v3(db_, read.c_str(), -1, SQLITE_PREPARE_PERSISTENT,
+                                            &read_, nullptr)
+                       : SQLITE_INTERRUPT;
+        }
         if (rc != SQLITE_OK) {
             const std::string message = sqlite3_errmsg(db_);
-            if (message.rfind("no such table", 0) == 0)
-                return Fail(Name() + " has no tiles table (not an MBTiles file)");
             if (message.rfind("no such column", 0) == 0)
-                return Fail(Name() + " has a tiles table without the MBTiles columns");
+                return Fail(Name() + (tables == &kTilesTable
+                                          ? " has a tiles table without the MBTiles columns"
+                                          : " has map and images tables without the MBTiles "
+                                            "columns"));
             return Fail(OpenFailure(rc));
         }
 
@@ -220,21 +264,95 @@ private:
             return Fail(problem);
         if (format == "pbf")
             return Fail(Name() + " holds vector tiles (pbf), which the map cannot draw");
-        if (const std::string problem = CheckFirstTile(); !problem.empty())
+        if (const std::string problem = CheckFirstTile(*tables); !problem.empty())
             return Fail(problem);
 
         if (!minZoom || !maxZoom || *minZoom > *maxZoom) {
             long long low = -1, high = -1;
-            ticks_ = 0;
-            if ((rc = Scalar("SELECT min(zoom_level) FROM tiles", low)) != SQLITE_OK ||
-                (rc = Scalar("SELECT max(zoom_level) FROM tiles", high)) != SQLITE_OK)
+            if ((rc = Scalar("SELECT min(zoom_level) FROM " + tables->zoomOf, low)) != SQLITE_OK ||
+                (rc = Scalar("SELECT max(zoom_level) FROM " + tables->zoomOf, high)) != SQLITE_OK)
                 return Fail(OpenFailure(rc));
             minZoom = static_cast<int>(std::clamp(low, 0LL, static_cast<long long>(kMaxZoom)));
             maxZoom = static_cast<int>(std::clamp(high, low, static_cast<long long>(kMaxZoom)));
         }
         range_.minZoom = *minZoom;
         range_.maxZoom = *maxZoom;
-        budget_ = kReadTicks;
+    }
+
+    // What the schema calls `name`: "table" for a plain table, "computed"
+    // for a table with a column computed whenever it is read (it would run
+    // the file's own SQL), "view", or "" (none, or a virtual table).
+    std::string KindOf(const char* name, int& rc) {
+        sqlite3_stmt* statement = nullptr;
+        std::string kind;
+        const auto query = watchdog_.Begin(kOpenDeadline);
+        if (!query) {
+            rc = SQLITE_INTERRUPT;
+            return kind;
+        }
+        // The engine's own word for what the name is: table, view, virtual
+        // or shadow (a virtual table's store); the schema's text could say
+        // anything.
+        rc = sqlite3_prepare_v2(db_,
+                                "SELECT type FROM pragma_table_list WHERE schema = 'main' AND "
+                                "name = ?1 COLLATE NOCASE",
+                                -1, &statement, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_text(statement, 1, name, -1, SQLITE_STATIC);
+            rc = sqlite3_step(statement);
+            if (rc == SQLITE_ROW) {
+                const auto* type = sqlite3_column_text(statement, 0);
+                kind = type == nullptr ? "" : reinterpret_cast<const char*>(type);
+                rc = SQLITE_OK;
+            } else if (rc == SQLITE_DONE) {
+                rc = SQLITE_OK;
+            }
+        }
+        sqlite3_finalize(statement);
+        if (rc != SQLITE_OK || kind != "table")
+            return kind == "view" ? kind : "";
+        // A generated column stored as VIRTUAL is computed whenever it is read.
+        rc = sqlite3_prepare_v2(db_, "SELECT count(*) FROM pragma_table_xinfo(?1) WHERE hidden = 2",
+                                -1, &statement, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_bind_text(statement, 1, name, -1, SQLITE_STATIC);
+            rc = sqlite3_step(statement);
+            if (rc == SQLITE_ROW) {
+                if (sqlite3_column_int(statement, 0) != 0)
+                    kind = "computed";
+                rc = SQLITE_OK;
+            }
+        }
+        sqlite3_finalize(statement);
+        return kind;
+    }
+
+    // The tables to read the tiles from, or the line saying why there are none.
+    std::string FindTiles(const TileTables*& tables) {
+        int rc = SQLITE_OK;
+        const std::string tiles = KindOf("tiles", rc);
+        if (rc != SQLITE_OK)
+            return OpenFailure(rc);
+        if (tiles == "table") {
+            tables = &kTilesTable;
+            return "";
+        }
+        if (tiles == "computed")
+            return Name() + " has a tiles table with columns computed when read; only plain "
+                            "tables are read";
+        if (tiles != "view")
+            return Name() + " has no tiles table (not an MBTiles file)";
+        const std::string map = KindOf("map", rc);
+        if (rc != SQLITE_OK)
+            return OpenFailure(rc);
+        const std::string images = KindOf("images", rc);
+        if (rc != SQLITE_OK)
+            return OpenFailure(rc);
+        if (map != "table" || images != "table")
+            return Name() + " has a tiles view that is not the usual join of map and images "
+                            "tables; only plain tables are read";
+        tables = &kMapAndImages;
+        return "";
     }
 
     // The first 100 bytes: SQLite's magic, and the page size and count when
@@ -266,9 +384,12 @@ private:
     }
 
     // One whole number from a query; NULL reads as -1.
-    int Scalar(const char* sql, long long& value) {
+    int Scalar(const std::string& sql, long long& value) {
+        const auto query = watchdog_.Begin(kOpenDeadline);
+        if (!query)
+            return SQLITE_INTERRUPT;
         sqlite3_stmt* statement = nullptr;
-        int rc = sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
+        int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr);
         if (rc == SQLITE_OK) {
             rc = sqlite3_step(statement);
             if (rc == SQLITE_ROW) {
@@ -284,15 +405,23 @@ private:
         return rc;
     }
 
+    // The metadata's values; a file without a plain metadata table has none
+    // (they all have defaults).
     std::string ReadMetadata(std::string& format, std::optional<int>& minZoom,
                              std::optional<int>& maxZoom) {
+        int rc = SQLITE_OK;
+        const std::string kind = KindOf("metadata", rc);
+        if (rc != SQLITE_OK)
+            return OpenFailure(rc);
+        if (kind != "table")
+            return "";
+        const auto query = watchdog_.Begin(kOpenDeadline);
+        if (!query)
+            return OpenFailure(SQLITE_INTERRUPT);
         sqlite3_stmt* statement = nullptr;
-        ticks_ = 0;
-        int rc =
-            sqlite3_prepare_v2(db_, "SELECT name, value FROM metadata", -1, &statement, nullptr);
+        rc = sqlite3_prepare_v2(db_, "SELECT name, value FROM metadata", -1, &statement, nullptr);
         if (rc != SQLITE_OK) {
             sqlite3_finalize(statement);
-            // The table is expected but not needed: its values have defaults.
             if (std::string(sqlite3_errmsg(db_)).rfind("no such", 0) == 0)
                 return "";
             return OpenFailure(rc);
@@ -324,11 +453,14 @@ private:
 
     // Files without a format line still tell vector tiles by their first
     // tile: gzip-packed or a bare protocol buffer, not a picture.
-    std::string CheckFirstTile() {
+    std::string CheckFirstTile(const TileTables& tables) {
+        const auto query = watchdog_.Begin(kOpenDeadline);
+        if (!query)
+            return OpenFailure(SQLITE_INTERRUPT);
         sqlite3_stmt* statement = nullptr;
-        ticks_ = 0;
-        int rc = sqlite3_prepare_v2(db_, "SELECT substr(tile_data, 1, 16) FROM tiles LIMIT 1", -1,
-                                    &statement, nullptr);
+        const std::string sql =
+            "SELECT substr(" + tables.data + ", 1, 16) FROM " + tables.from + " LIMIT 1";
+        int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &statement, nullptr);
         std::string head;
         if (rc == SQLITE_OK && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
             const void* data = sqlite3_column_blob(statement, 0);
@@ -351,19 +483,25 @@ private:
     }
 
     const std::string path_;
-    mutable std::mutex mutex_;
+    mutable std::mutex mutex_;        // one query at a time
+    mutable std::mutex problemMutex_; // problem_
     sqlite3* db_ = nullptr;
     sqlite3_stmt* read_ = nullptr;
-    long ticks_ = 0;
-    long budget_ = kOpenTicks;
+    QueryWatchdog watchdog_;
     TileRange range_;
     std::string problem_;
 };
 
 } // namespace
 
-std::unique_ptr<TileSource> OpenMbtiles(const std::string& path) {
+std::unique_ptr<TileSource> MbtilesFile(const std::string& path) {
     return std::make_unique<MbtilesSource>(path);
+}
+
+std::unique_ptr<TileSource> OpenMbtiles(const std::string& path) {
+    auto source = MbtilesFile(path);
+    source->Open();
+    return source;
 }
 
 } // namespace vireo::tiles

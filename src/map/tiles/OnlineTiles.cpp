@@ -3,8 +3,11 @@
 #include "map/tiles/TileDiskCache.h"
 
 #include <QDateTime>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <cstdio>
 
 namespace vireo::tiles {
@@ -29,6 +32,15 @@ bool SameServer(const QUrl& a, const QUrl& b) {
            a.port(DefaultPort(a.scheme())) == b.port(DefaultPort(b.scheme()));
 }
 
+// A tile server gets no cookie back, whatever it sets: one would let it tell
+// this viewer's requests apart from anyone else's across the places looked at.
+class NoCookies : public QNetworkCookieJar {
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
+    bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
+};
+
 } // namespace
 
 OnlineTiles::OnlineTiles(std::string urlTemplate, std::shared_ptr<TileDiskCache> cache,
@@ -41,6 +53,7 @@ OnlineTiles::OnlineTiles(std::string urlTemplate, std::shared_ptr<TileDiskCache>
     // The cache is ours (TileDiskCache): the manager keeps none, so it never
     // adds headers of its own about caching.
     network_.setCache(nullptr);
+    network_.setCookieJar(new NoCookies(&network_));
     disk_.setMaxThreadCount(1);
     clock_.start();
 }
@@ -112,6 +125,10 @@ void OnlineTiles::StartRequest(Key key) {
     Pending& p = pending_[key];
     QNetworkRequest request(QUrl(QString::fromStdString(TileUrl(template_, p.z, p.x, p.y))));
     request.setHeader(QNetworkRequest::UserAgentHeader, userAgent_);
+    request.setRawHeader("Accept", "image/png, image/jpeg, image/webp");
+    // Qt's HTTP stack adds the user's languages to every request that names
+    // none (de-DE,en,*); "any" tells a tile server nothing.
+    request.setRawHeader("Accept-Language", "*");
     if (p.cached) {
         if (!p.cached->etag.empty())
             request.setRawHeader("If-None-Match", QByteArray::fromStdString(p.cached->etag));
@@ -152,6 +169,17 @@ void OnlineTiles::StartRequest(Key key) {
     connect(reply, &QNetworkReply::metaDataChanged, this, tooLarge);
     connect(reply, &QNetworkReply::readyRead, this, tooLarge);
     connect(reply, &QNetworkReply::finished, this, [this, key] { Finished(key); });
+    // The transfer timeout waits only for silence: a server that sends a
+    // byte now and then would hold the tile for ever.
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, this, [this, key, reply] {
+        auto it = pending_.find(key);
+        if (it != pending_.end())
+            it->late = true;
+        reply->abort();
+    });
+    deadline->start(deadlineMs_);
 }
 
 void OnlineTiles::Finished(Key key) {
@@ -171,6 +199,12 @@ void OnlineTiles::Finished(Key key) {
     }
     if (p.offHost) {
         ServerFailed(QStringLiteral("a tile was redirected to another server"));
+        Answer(key, fallback);
+        return;
+    }
+    if (p.late) {
+        backoff_.Failed(NowMs());
+        ServerFailed(QStringLiteral("no whole tile within %1 s").arg(deadlineMs_ / 1000.0));
         Answer(key, fallback);
         return;
     }
@@ -210,6 +244,14 @@ void OnlineTiles::Finished(Key key) {
     if (status != 200) {
         backoff_.Failed(NowMs());
         ServerFailed(QStringLiteral("HTTP status %1").arg(status));
+        Answer(key, fallback);
+        return;
+    }
+    if (reply->error() != QNetworkReply::NoError) {
+        // The answer began but broke off (silent too long, the connection
+        // lost): the part that came is no tile.
+        backoff_.Failed(NowMs());
+        ServerFailed(reply->errorString());
         Answer(key, fallback);
         return;
     }

@@ -8,9 +8,14 @@
 // the server cannot be reached or fails, the cache answers even with stale
 // tiles and the rest is the ground; a failed server is not asked again for
 // a while (Backoff), and its failure is said once on stderr, not per tile.
-// A tile answer larger than kMaxTileBytes, slower than the transfer timeout,
-// redirected to another scheme or host, or whose bytes are no picture is the
-// ground.
+// A tile answer larger than kMaxTileBytes, silent for longer than the
+// transfer timeout or not whole by the deadline, redirected to another scheme
+// or host, or whose bytes are no picture is the ground; a deadline missed
+// counts as the server's failure.
+//
+// A request carries nothing about the user: the User-Agent, what it accepts
+// and a kept tile's validators. No cookie is kept or sent, and the language
+// header Qt would fill from the user's locale is the same for everyone.
 
 #include "map/tiles/TileDiskCache.h"
 #include "map/tiles/TileFreshness.h"
@@ -40,8 +45,10 @@ public:
 
     void Fetch(int z, int x, int y, QObject* requester, Done done) override;
 
-    // Milliseconds a request may take in all.
+    // Milliseconds a request may go without data.
     void SetTimeoutMs(int ms) { timeoutMs_ = ms; }
+    // Milliseconds a request may take in all, however its data trickles in.
+    void SetDeadlineMs(int ms) { deadlineMs_ = ms; }
     int NetworkRequests() const { return networkRequests_; }
 
 private:
@@ -56,6 +63,7 @@ private:
         QNetworkReply* reply = nullptr;
         bool tooLarge = false;
         bool offHost = false;
+        bool late = false;
     };
     using Key = quint64;
     static Key KeyOf(int z, int x, int y);
@@ -80,6 +88,7 @@ private:
     QElapsedTimer clock_;
     bool reported_ = false;
     int timeoutMs_ = 10000;
+    int deadlineMs_ = 15000;
     int networkRequests_ = 0;
 };
 

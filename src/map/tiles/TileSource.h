@@ -75,10 +75,18 @@ std::string PlainAttribution(std::string_view text);
 // by the tile (the same tile always gets the same server).
 std::string TileUrl(std::string_view urlTemplate, int z, int x, int y);
 
-// A local source: answers at once and is safe to call from any thread.
+// A local source. Opened once (Open may take a while: run it off the
+// window's thread), it then answers at once and is safe to call from any
+// thread.
 class TileSource {
 public:
     virtual ~TileSource() = default;
+    // Reads what the source must know before its first tile (its zoom range,
+    // its credit line); Problem() then says whether it can serve.
+    virtual void Open() = 0;
+    // From any thread: the open or read under way ends at once, and every
+    // later one gives the ground. For the end of the program.
+    virtual void Stop() = 0;
     // The tile, or nullopt for the ground: no such tile, outside the zoom
     // range or the grid, too large, not a picture, or a broken source.
     virtual std::optional<Tile> Read(int z, int x, int y) = 0;
@@ -89,8 +97,11 @@ public:
     virtual std::string Problem() const = 0;
 };
 
-// Never null: a file that cannot be used gives a source whose Problem() says
-// why and whose every Read is nullopt.
+// Not yet opened: Open is the caller's.
+std::unique_ptr<TileSource> MbtilesFile(const std::string& path);
+std::unique_ptr<TileSource> TileFolder(const std::string& path);
+// Made and opened. Never null: a file that cannot be used gives a source
+// whose Problem() says why and whose every Read is nullopt.
 std::unique_ptr<TileSource> OpenMbtiles(const std::string& path);
 std::unique_ptr<TileSource> OpenTileFolder(const std::string& path);
 
