@@ -48,6 +48,11 @@ public:
 
     // Whether the engine's pictures can be drawn.
     bool CanDraw() const { return render_ != nullptr; }
+
+    // The current picture drawn again: once the engine has closed its file
+    // it draws black, but it sends no notice of a picture to draw then, and
+    // the window would keep the last picture of the file before.
+    void DrawAgain() { Draw(true); }
     long long Presented() const { return presented_; }
 
     // The render context goes before the engine, or libmpv crashes on
@@ -179,6 +184,7 @@ MpvVideoWidget::MpvVideoWidget(const MpvSession::Options& options, QWidget* pare
     session_.SetPlaybackEndedHandler([this] { RaisePlaybackEnded(); });
 
     window_ = new VideoWindow(*this);
+    session_.SetClosedHandler([this] { window_->DrawAgain(); });
     QWidget* container = QWidget::createWindowContainer(window_, this);
     container->setObjectName(QStringLiteral("videoWindow"));
     container->setAttribute(Qt::WA_TransparentForMouseEvents);
