@@ -111,6 +111,7 @@ std::string UsageText(const std::string& program) {
            "Settings: ~/.config/vireo/vireo.conf ($XDG_CONFIG_HOME/vireo/vireo.conf)\n"
            "  [map]       tiles, attribution, cache_mb\n"
            "  [playback]  continue, volume, mute\n"
+           "  [export]    folder (where the last export went)\n"
            "  [events]    event_g (the change in g that makes a G-sensor event)\n";
 }
 
