@@ -107,6 +107,8 @@ std::string UsageText(const std::string& program) {
            "  S               save the frame on screen in ~/Pictures/Vireo\n"
            "  ], [            double or halve the speed; Backspace: normal speed\n"
            "  ., ,            one frame on or back (while paused)\n"
+           "At the end of a recording the player rests on its first frame; Play or\n"
+           "Space plays it again from the start.\n"
            "\n"
            "Settings: ~/.config/vireo/vireo.conf ($XDG_CONFIG_HOME/vireo/vireo.conf)\n"
            "  [map]       tiles, attribution, cache_mb\n"

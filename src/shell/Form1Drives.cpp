@@ -217,10 +217,11 @@ void Form1::Step_Key(int step) {
     if (from < 0 && List1->currentItem() != nullptr)
         from = List1->indexOfTopLevelItem(List1->currentItem()) - (step > 0 ? 1 : 0);
     const int row = std::clamp(from + step, 0, List1->topLevelItemCount() - 1);
-    if (row == from)
+    if (row == from) {
+        Show_FrameNote(step > 0 ? QStringLiteral("Last recording of the list")
+                                : QStringLiteral("First recording of the list"));
         return;
-    // (At the end of a recording the state still says playing, with
-    // PlayEnded set: that one is over.)
+    }
     Load_Row(row, PlayState == 1 && !PlayEnded);
 }
 

@@ -104,6 +104,12 @@ protected:
         return picked.isEmpty() ? -1 : form_->List1->indexOfTopLevelItem(picked.first());
     }
     std::string Clock() const { return form_->PlayClock->text().toStdString(); }
+    // The note in the title strip ("" when none shows).
+    std::string Note() const {
+        return form_->FrameNote != nullptr && form_->FrameNote->isVisible()
+                   ? form_->FrameNote->toolTip().toStdString()
+                   : std::string();
+    }
     // The end of a recording: rewound, with the end flag set.
     bool Ended() const { return form_->PlayEnded && Clock() == "00:00 / 00:03"; }
     bool Loaded(int row) const {
@@ -190,6 +196,9 @@ TEST_F(Form1DrivesTest, WithoutContinueARecordingEndsAsBeforeAndNAndPStep) {
     QTest::qWait(1000);
     EXPECT_TRUE(Loaded(0));
     EXPECT_EQ(Clock(), "00:00 / 00:03");
+    Key("p"); // the first row: stays, and says so
+    EXPECT_TRUE(RunUntil([&] { return Note() == "First recording of the list"; }, 3000)) << Note();
+    EXPECT_TRUE(Loaded(0));
 
     Key("n");
     EXPECT_TRUE(RunUntil([&] { return Loaded(1); }, 10000)) << SelectedRow();
@@ -198,7 +207,9 @@ TEST_F(Form1DrivesTest, WithoutContinueARecordingEndsAsBeforeAndNAndPStep) {
     Key("n");
     Key("n");
     EXPECT_TRUE(RunUntil([&] { return Loaded(3); }, 10000)) << SelectedRow();
-    Key("n"); // the last row: stays
+    Key("n"); // the last row: stays, and says so
+    EXPECT_TRUE(RunUntil([&] { return Note() == "Last recording of the list"; }, 3000)) << Note();
+    EXPECT_TRUE(Loaded(3));
     ClickPlay();
     Key("p"); // while playing: the previous one plays from its start
     EXPECT_TRUE(RunUntil([&] { return Loaded(2) && form_->PlayState == 1; }, 10000))
