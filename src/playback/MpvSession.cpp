@@ -25,7 +25,7 @@ namespace vireo {
 
 namespace {
 
-enum ObservedProperty : std::uint64_t { kTimePos = 1, kEofReached = 2, kPause = 4 };
+enum ObservedProperty : std::uint64_t { kTimePos = 1, kEofReached = 2, kPause = 4, kFrameRate = 5 };
 
 // The reply to the property change that pauses the engine.
 constexpr std::uint64_t kPauseApplied = 3;
@@ -151,6 +151,7 @@ MpvSession::MpvSession(const Options& options, QObject* parent) : QObject(parent
     mpv_observe_property(mpv_, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
     mpv_observe_property(mpv_, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
     mpv_observe_property(mpv_, kPause, "pause", MPV_FORMAT_FLAG);
+    mpv_observe_property(mpv_, kFrameRate, "container-fps", MPV_FORMAT_DOUBLE);
     mpv_set_wakeup_callback(mpv_, &MpvSession::OnEngineWakeup, this);
 }
 
@@ -174,6 +175,7 @@ void MpvSession::SetFileName(const std::string& path) {
     pauseReportDue_ = false;
     ForgetSteps();
     lastPosition_ = 0;
+    frameRate_ = 0;
     // Reports still queued belong to the previous file.
     queue_.clear();
     // "loadfile replace" drops the previous file; otherwise close it, so a
@@ -323,21 +325,11 @@ void MpvSession::ForgetSteps() {
 }
 
 // Whether the engine shows the file's last frame: within a frame and a half
-// of the end (the last frame starts one frame before it).
+// of the end (the last frame starts one frame before it). From what the
+// session knows already: reading the engine here could wait for it.
 bool MpvSession::AtLastFrame() const {
-    if (mpv_ == nullptr || !IsCurrentFileReady())
-        return false;
-    double position = 0, length = 0, rate = 0;
-    if (mpv_get_property(mpv_, "time-pos", MPV_FORMAT_DOUBLE, &position) < 0)
-        return false;
-    // The shorter of the container's length and the engine's: the sound
-    // may go on a little past the last picture.
-    if (mpv_get_property(mpv_, "duration", MPV_FORMAT_DOUBLE, &length) < 0 || !(length > 0) ||
-        length > duration_)
-        length = duration_;
-    if (mpv_get_property(mpv_, "container-fps", MPV_FORMAT_DOUBLE, &rate) < 0 || !(rate > 1))
-        rate = 25;
-    return position + 1.5 / rate >= length;
+    const double rate = frameRate_ > 1 ? frameRate_ : 25;
+    return IsCurrentFileReady() && lastPosition_ + 1.5 / rate >= duration_;
 }
 
 std::optional<MoviePlayer::Frame> MpvSession::GrabFrame() {
@@ -600,6 +592,8 @@ void MpvSession::HandleEngineEvent(const mpv_event& event) {
             } else if (!atEnd) {
                 ended_ = false;
             }
+        } else if (event.reply_userdata == kFrameRate && property->format == MPV_FORMAT_DOUBLE) {
+            frameRate_ = *static_cast<const double*>(property->data);
         } else if (event.reply_userdata == kPause && property->format == MPV_FORMAT_FLAG) {
             // A step on pauses the engine again once it has shown its
             // frame; at the last frame that is all it does.

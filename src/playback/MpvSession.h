@@ -137,6 +137,7 @@ private:
     bool stepForward_ = false;
     QElapsedTimer sinceStep_;
     double lastPosition_ = 0;
+    double frameRate_ = 0; // the open file's, as the engine reports it
     QElapsedTimer sinceLastReport_;
     std::function<void()> onClosed_;
 };
