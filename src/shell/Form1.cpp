@@ -9,7 +9,6 @@
 #include "shell/FolderList.h"
 #include "shell/HandlerGuard.h"
 #include "shell/PictureButton.h"
-#include "track/SpeedAxisTexts.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -24,6 +23,7 @@
 #include <QSlider>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -350,6 +350,11 @@ void Form1::Create_Controls(const MapTileLayer& tiles, QWebEngineUrlSchemeHandle
     EmptyListNote->setStyleSheet(QStringLiteral("color: #8fdcff; background: transparent;"));
     EmptyListNote->setAttribute(Qt::WA_TransparentForMouseEvents);
     EmptyListNote->hide();
+    // It fills the list's area whatever size that gets when shown.
+    auto* fill = new QVBoxLayout(List1->viewport());
+    fill->setSizeConstraint(QLayout::SetNoConstraint);
+    fill->setContentsMargins(8, 0, 8, 0);
+    fill->addWidget(EmptyListNote);
 
     Label8 = MakeLabel(this, "Label8", QStringLiteral("V1.0a"), Green);
     Label8->setFont(SansSerif(8));
@@ -525,7 +530,8 @@ void Form1::Show_NothingLoaded() {
     for (QLabel* label : {Label10, Label15, Label16, Label17, Label7, Label18, Label19})
         label->clear();
     Clear_Chart();
-    Show_SpeedAxisTexts(MakeSpeedAxisTexts(0)); // the scale of no drive
+    for (QLabel* scale : {Label3, Label2, Label5})
+        scale->setText(QStringLiteral("0")); // the scale of no drive, as at start
     Move_ChartCursorHome();
     Show_RecordingMarks();
     // No route and no marker of a recording that is not loaded.
@@ -558,12 +564,7 @@ void Form1::Mark_LoadedRow(int row) {
 }
 
 void Form1::Show_EmptyListNote() {
-    const bool show = List1->topLevelItemCount() == 0;
-    if (show) {
-        EmptyListNote->setGeometry(List1->viewport()->rect().adjusted(8, 0, -8, 0));
-        EmptyListNote->raise();
-    }
-    EmptyListNote->setVisible(show);
+    EmptyListNote->setVisible(List1->topLevelItemCount() == 0);
 }
 
 void Form1::Show_ListNote(int unlisted) {
