@@ -35,7 +35,8 @@ public:
     virtual double Duration() const = 0;
 
     // Starts playback, or resumes it from the paused position. After the end
-    // was reached, starts again from the beginning.
+    // was reached, or paused on the last frame, starts again from the
+    // beginning.
     virtual void Play() = 0;
     // Halts playback and keeps the position.
     virtual void Pause() = 0;
@@ -59,7 +60,8 @@ public:
 
     // While paused (or opened and not yet started): shows the next frame
     // (forward) or the one before, and stays paused; one PositionChanged
-    // with the new position follows.
+    // with the new position follows. Steps asked for in quick succession
+    // are shown one after the other, each of them counted.
     virtual void StepFrame(bool forward) { (void)forward; }
 
     // The picture on screen at the video's own size, as rows of 4-byte

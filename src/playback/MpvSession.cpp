@@ -6,6 +6,7 @@
 #include <mpv/client.h>
 
 #include <QMetaObject>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -24,7 +25,7 @@ namespace vireo {
 
 namespace {
 
-enum ObservedProperty : std::uint64_t { kTimePos = 1, kEofReached = 2 };
+enum ObservedProperty : std::uint64_t { kTimePos = 1, kEofReached = 2, kPause = 4, kFrameRate = 5 };
 
 // The reply to the property change that pauses the engine.
 constexpr std::uint64_t kPauseApplied = 3;
@@ -32,6 +33,11 @@ constexpr std::uint64_t kPauseApplied = 3;
 // Several reports a second are plenty for a read-out that changes once a
 // second, and keep the window's per-report work (chart, slider) cheap.
 constexpr qint64 kReportIntervalMs = 100;
+
+// A frame step the engine has not confirmed by then is taken as done, so a
+// step that shows nothing new (the first frame, the last) cannot hold up the
+// ones queued after it.
+constexpr qint64 kStepTimeoutMs = 1000;
 
 // Events are drained in slices so a flood cannot starve the window.
 constexpr int kMaxEventsPerDrain = 1000;
@@ -122,6 +128,12 @@ MpvSession::MpvSession(const Options& options, QObject* parent) : QObject(parent
     // Seeks land on the asked time, not the nearest key frame.
     set("hr-seek", "yes");
     set("keepaspect", "yes");
+    // A kept frame (screenshot-raw) is converted from the video's YUV with
+    // the video's own matrix and range, as the picture on screen is, and
+    // nothing more. The default converter (zimg) would also map the
+    // video's primaries and transfer onto sRGB, which the screen's renderer
+    // does not: a plain red (254, 0, 0) on screen was kept as (248, 48, 0).
+    set("sws-allow-zimg", "no");
     // The widget renders without waiting for a frame's display time (the
     // window's thread must never block on the engine); with no headroom
     // asked for, sound and picture stay in step.
@@ -138,6 +150,8 @@ MpvSession::MpvSession(const Options& options, QObject* parent) : QObject(parent
     }
     mpv_observe_property(mpv_, kTimePos, "time-pos", MPV_FORMAT_DOUBLE);
     mpv_observe_property(mpv_, kEofReached, "eof-reached", MPV_FORMAT_FLAG);
+    mpv_observe_property(mpv_, kPause, "pause", MPV_FORMAT_FLAG);
+    mpv_observe_property(mpv_, kFrameRate, "container-fps", MPV_FORMAT_DOUBLE);
     mpv_set_wakeup_callback(mpv_, &MpvSession::OnEngineWakeup, this);
 }
 
@@ -159,7 +173,9 @@ void MpvSession::SetFileName(const std::string& path) {
     pendingSeek_.reset();
     seekInFlight_ = false;
     pauseReportDue_ = false;
+    ForgetSteps();
     lastPosition_ = 0;
+    frameRate_ = 0;
     // Reports still queued belong to the previous file.
     queue_.clear();
     // "loadfile replace" drops the previous file; otherwise close it, so a
@@ -177,7 +193,10 @@ void MpvSession::Play() {
         LoadIntoEngine();
         return;
     }
-    if (ended_) {
+    ForgetSteps();
+    // After the end, and on the last frame (a seek or a step there does not
+    // count as the end), there is nothing left to play: from the start.
+    if (ended_ || AtLastFrame()) {
         ended_ = false;
         if (fileReady_)
             EngineSeek(0);
@@ -200,6 +219,7 @@ void MpvSession::Stop() {
     playing_ = false;
     ended_ = false;
     pendingSeek_.reset();
+    ForgetSteps();
     lastPosition_ = 0;
     if (!engineHasFile_)
         return;
@@ -213,6 +233,7 @@ void MpvSession::Seek(double seconds) {
         return;
     const double target = std::isfinite(seconds) ? std::clamp(seconds, 0.0, duration_) : 0.0;
     ended_ = false;
+    ForgetSteps();           // steps still waiting were meant from the old position
     pauseReportDue_ = false; // the seek's own report shows where it went
     lastPosition_ = target;
     if (engineHasFile_ && fileReady_)
@@ -257,12 +278,58 @@ void MpvSession::ApplyMute() {
 // frame-step pauses the engine; the session is paused already (the window
 // steps only then), so its idea of the state stays right. The new position
 // comes back as the engine's time report after the step.
+//
+// Steps go to the engine one at a time: a frame-back-step is a seek, and
+// one sent before the last has landed starts from the same frame, so quick
+// presses would count once. The next is sent when the engine has shown the
+// step before (or a seek in flight has landed).
 void MpvSession::StepFrame(bool forward) {
-    if (mpv_ == nullptr || playing_ || !IsCurrentFileReady() || seekInFlight_)
+    if (mpv_ == nullptr || playing_ || !IsCurrentFileReady())
         return;
+    queuedSteps_.push_back(forward);
+    SendNextStep();
+}
+
+void MpvSession::SendNextStep() {
+    if (stepInFlight_ && sinceStep_.isValid() && sinceStep_.elapsed() >= kStepTimeoutMs)
+        stepInFlight_ = false;
+    if (stepInFlight_ || seekInFlight_ || queuedSteps_.empty() || playing_ || !IsCurrentFileReady())
+        return;
+    const bool forward = queuedSteps_.front();
+    queuedSteps_.pop_front();
     const char* command[] = {forward ? "frame-step" : "frame-back-step", nullptr};
-    if (mpv_command_async(mpv_, 0, command) >= 0)
-        stepReportDue_ = true;
+    if (mpv_command_async(mpv_, 0, command) < 0) {
+        queuedSteps_.clear();
+        return;
+    }
+    stepReportDue_ = true;
+    stepInFlight_ = true;
+    stepForward_ = forward;
+    sinceStep_.start();
+    // A step the engine never confirms (nothing to show) is let go.
+    QTimer::singleShot(kStepTimeoutMs + 10, this, [this] { SendNextStep(); });
+}
+
+// A step has been shown: the next one may go.
+void MpvSession::StepDone() {
+    if (!stepInFlight_)
+        return;
+    stepInFlight_ = false;
+    SendNextStep();
+}
+
+void MpvSession::ForgetSteps() {
+    queuedSteps_.clear();
+    stepInFlight_ = false;
+    stepReportDue_ = false;
+}
+
+// Whether the engine shows the file's last frame: within a frame and a half
+// of the end (the last frame starts one frame before it). From what the
+// session knows already: reading the engine here could wait for it.
+bool MpvSession::AtLastFrame() const {
+    const double rate = frameRate_ > 1 ? frameRate_ : 25;
+    return IsCurrentFileReady() && lastPosition_ + 1.5 / rate >= duration_;
 }
 
 std::optional<MoviePlayer::Frame> MpvSession::GrabFrame() {
@@ -427,6 +494,11 @@ void MpvSession::DrainEngineEvents() {
 
 void MpvSession::HandleEngineEvent(const mpv_event& event) {
     switch (event.event_id) {
+    case MPV_EVENT_IDLE:
+        // No file any more: the engine has let its picture go.
+        if (!engineHasFile_ && onClosed_)
+            onClosed_();
+        break;
     case MPV_EVENT_START_FILE:
         activeEntry_ = static_cast<const mpv_event_start_file*>(event.data)->playlist_entry_id;
         fileReady_ = false;
@@ -465,8 +537,14 @@ void MpvSession::HandleEngineEvent(const mpv_event& event) {
         }
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
-        if (IsCurrentFileReady())
+        if (IsCurrentFileReady()) {
             seekInFlight_ = false;
+            // A step back is a seek: it has landed.
+            if (stepInFlight_ && !stepForward_)
+                StepDone();
+            else
+                SendNextStep();
+        }
         break;
     case MPV_EVENT_PROPERTY_CHANGE: {
         if (!IsCurrentFileReady())
@@ -476,9 +554,13 @@ void MpvSession::HandleEngineEvent(const mpv_event& event) {
             const double position = *static_cast<const double*>(property->data);
             if (stepReportDue_ && !playing_) {
                 // The frame a step showed: its position, reported once.
-                stepReportDue_ = false;
                 lastPosition_ = position;
                 QueuePosition(position);
+                if (stepForward_)
+                    StepDone();
+                // A step back may already be on its way: its frame's
+                // report is due too.
+                stepReportDue_ = stepInFlight_ || !queuedSteps_.empty();
                 break;
             }
             if (!playing_ || seekInFlight_)
@@ -497,15 +579,26 @@ void MpvSession::HandleEngineEvent(const mpv_event& event) {
                 ended_ = true;
             } else if (atEnd && !ended_) {
                 // The last report shows the end, so the window's end handler
-                // sees a position near the end.
+                // sees a position near the end. The engine is paused here
+                // and now: it pauses at the end by itself only once the
+                // sound has run out, and a seek back to the start before
+                // that (the window's end handler seeks) would play on.
                 ended_ = true;
                 playing_ = false;
+                SetEnginePause(true);
                 ReportPlayerStats(mpv_);
                 QueuePosition(EnginePosition(lastPosition_));
                 QueueEnded();
             } else if (!atEnd) {
                 ended_ = false;
             }
+        } else if (event.reply_userdata == kFrameRate && property->format == MPV_FORMAT_DOUBLE) {
+            frameRate_ = *static_cast<const double*>(property->data);
+        } else if (event.reply_userdata == kPause && property->format == MPV_FORMAT_FLAG) {
+            // A step on pauses the engine again once it has shown its
+            // frame; at the last frame that is all it does.
+            if (*static_cast<const int*>(property->data) != 0 && stepInFlight_ && stepForward_)
+                StepDone();
         }
         break;
     }

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -65,6 +66,10 @@ public:
     std::optional<double> EngineVolume() const;
     std::optional<bool> EngineMuted() const;
 
+    // Called when the engine has closed its file and has none (the
+    // picture is gone then), on the window's thread.
+    void SetClosedHandler(std::function<void()> handler) { onClosed_ = std::move(handler); }
+
     // The libmpv instance for the widget's render context; nullptr when the
     // engine could not start (the session then still reports lengths).
     mpv_handle* Handle() const { return mpv_; }
@@ -87,6 +92,11 @@ private:
     void SetEnginePause(bool pause, std::uint64_t reply = 0);
     void EngineSeek(double seconds);
     double EnginePosition(double fallback) const;
+    bool AtLastFrame() const;
+
+    void SendNextStep();
+    void StepDone();
+    void ForgetSteps();
 
     void QueuePosition(double position);
     void QueueEnded();
@@ -120,8 +130,16 @@ private:
     bool ended_ = false;
     bool pauseReportDue_ = false; // the position once the engine has paused
     bool stepReportDue_ = false;  // the next time report shows a stepped frame
+    // Frame steps asked for and not yet sent (true: on), and the one the
+    // engine is showing now.
+    std::deque<bool> queuedSteps_;
+    bool stepInFlight_ = false;
+    bool stepForward_ = false;
+    QElapsedTimer sinceStep_;
     double lastPosition_ = 0;
+    double frameRate_ = 0; // the open file's, as the engine reports it
     QElapsedTimer sinceLastReport_;
+    std::function<void()> onClosed_;
 };
 
 } // namespace vireo

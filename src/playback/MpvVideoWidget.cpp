@@ -30,8 +30,9 @@ void* GetProcAddress(void* /*context*/, const char* name) {
 } // namespace
 
 // The native window the video is drawn in, with its own OpenGL context.
-// It draws a picture when the engine has a new one, and the current one
-// again when it is exposed or resized; nothing else repaints it.
+// It draws the engine's picture when the engine sends a notice, when it is
+// exposed or resized, and once the engine has closed its file; nothing else
+// repaints it.
 class MpvVideoWidget::VideoWindow final : public QWindow {
 public:
     explicit VideoWindow(MpvVideoWidget& owner) : owner_(owner) {
@@ -48,6 +49,11 @@ public:
 
     // Whether the engine's pictures can be drawn.
     bool CanDraw() const { return render_ != nullptr; }
+
+    // Drawn again once the engine has closed its file: it draws black
+    // then, but sends no notice, and the window would keep the last
+    // picture of the file before.
+    void DrawAgain() { Draw(); }
     long long Presented() const { return presented_; }
 
     // The render context goes before the engine, or libmpv crashes on
@@ -70,12 +76,12 @@ protected:
             return;
         if (render_ == nullptr && CreateRenderContext())
             owner_.UpdateEngineGate();
-        Draw(true);
+        Draw();
     }
 
     void resizeEvent(QResizeEvent* event) override {
         QWindow::resizeEvent(event);
-        Draw(true);
+        Draw();
     }
 
 private:
@@ -124,19 +130,21 @@ private:
                 window,
                 [window] {
                     window->drawScheduled_ = false;
-                    window->Draw(false);
+                    window->Draw();
                 },
                 Qt::QueuedConnection);
     }
 
-    // Draws the engine's picture and presents it: a new picture, or with
-    // `again` the current one (after an expose or a resize).
-    void Draw(bool again) {
+    // Draws the engine's picture and presents it: at each of the engine's
+    // notices, and after an expose or a resize. A notice counts even
+    // without the flag of a new picture: when the window's thread was busy
+    // for longer than the engine waits for a draw (200 ms), the engine keeps
+    // the picture as its current one, unflagged, and a paused picture (the
+    // first one of a file, a seek's) would never be shown.
+    void Draw() {
         if (render_ == nullptr || !isExposed())
             return;
-        const std::uint64_t flags = mpv_render_context_update(render_);
-        if (!again && (flags & MPV_RENDER_UPDATE_FRAME) == 0)
-            return;
+        mpv_render_context_update(render_);
         if (!context_->makeCurrent(this))
             return;
         const qreal ratio = devicePixelRatio();
@@ -179,6 +187,7 @@ MpvVideoWidget::MpvVideoWidget(const MpvSession::Options& options, QWidget* pare
     session_.SetPlaybackEndedHandler([this] { RaisePlaybackEnded(); });
 
     window_ = new VideoWindow(*this);
+    session_.SetClosedHandler([this] { window_->DrawAgain(); });
     QWidget* container = QWidget::createWindowContainer(window_, this);
     container->setObjectName(QStringLiteral("videoWindow"));
     container->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -41,6 +41,7 @@ public:
     MpvVideoWidget(const MpvSession::Options& options, QWidget* parent);
     ~MpvVideoWidget() override;
 
+    // Closing the file ("") leaves the video area black.
     void SetFileName(const std::string& path) override { session_.SetFileName(path); }
     std::string FileName() const override { return session_.FileName(); }
     double Duration() const override { return session_.Duration(); }

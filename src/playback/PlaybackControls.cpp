@@ -89,6 +89,9 @@ void PlaybackControls::RewindAtEnd() {
     v_.PlayEnded = true;
     Stop();
     v_.Track.CurSec = 0;
+    // The player rests on the first frame, paused: the state says so, so
+    // that Play or Space plays from the start (and Pause does nothing).
+    v_.PlayState = kStopped;
 }
 
 void PlaybackControls::HoverAt(float x) {

@@ -27,9 +27,10 @@ public:
     void Play();
     void Pause();
     void Stop();
-    // The player's end of playback: back to the start of the recording and
-    // stopped. Acts only in the last two seconds of the recording (or
-    // later); the player may signal its end at other moments too.
+    // The player's end of playback: back to the start of the recording,
+    // the player at rest on its first frame and the state stopped. Acts
+    // only in the last two seconds of the recording (or later); the player
+    // may signal its end at other moments too.
     void RewindAtEnd();
     // The pointer moving over the position bar, x in twips from the bar's
     // left edge: the second under the pointer becomes the hover second and,

@@ -107,10 +107,13 @@ std::string UsageText(const std::string& program) {
            "  S               save the frame on screen in ~/Pictures/Vireo\n"
            "  ], [            double or halve the speed; Backspace: normal speed\n"
            "  ., ,            one frame on or back (while paused)\n"
+           "At the end of a recording the player rests on its first frame; Play or\n"
+           "Space plays it again from the start.\n"
            "\n"
            "Settings: ~/.config/vireo/vireo.conf ($XDG_CONFIG_HOME/vireo/vireo.conf)\n"
            "  [map]       tiles, attribution, cache_mb\n"
            "  [playback]  continue, volume, mute\n"
+           "  [export]    folder (where the last export went)\n"
            "  [events]    event_g (the change in g that makes a G-sensor event)\n"
            "  # or ; after a blank starts a comment; a value in \"double quotes\" keeps one.\n"
            "  A change made in the window rewrites only its own key's line.\n";

@@ -23,6 +23,7 @@
 #include <QSlider>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -339,6 +340,21 @@ void Form1::Create_Controls(const MapTileLayer& tiles, QWebEngineUrlSchemeHandle
     GpsNote->setStyleSheet(QStringLiteral(
         "background: #0f151d; border: 1px solid #2b3947; border-radius: 3px; padding: 2px 8px;"));
     GpsNote->hide();
+    // Over the recording list, while it has no row.
+    EmptyListNote = new QLabel(QStringLiteral("No recordings in this folder"), List1->viewport());
+    EmptyListNote->setObjectName(QStringLiteral("EmptyListNote"));
+    EmptyListNote->setTextFormat(Qt::PlainText);
+    EmptyListNote->setFont(SansSerif(9, true));
+    EmptyListNote->setAlignment(Qt::AlignCenter);
+    EmptyListNote->setWordWrap(true);
+    EmptyListNote->setStyleSheet(QStringLiteral("color: #8fdcff; background: transparent;"));
+    EmptyListNote->setAttribute(Qt::WA_TransparentForMouseEvents);
+    EmptyListNote->hide();
+    // It fills the list's area whatever size that gets when shown.
+    auto* fill = new QVBoxLayout(List1->viewport());
+    fill->setSizeConstraint(QLayout::SetNoConstraint);
+    fill->setContentsMargins(8, 0, 8, 0);
+    fill->addWidget(EmptyListNote);
 
     Label8 = MakeLabel(this, "Label8", QStringLiteral("V1.0a"), Green);
     Label8->setFont(SansSerif(8));
@@ -416,6 +432,7 @@ void Form1::Form_Load() {
     // The pass opened the files to read their lengths: none of them is
     // loaded until the user picks one.
     Show_NothingLoaded();
+    Show_EmptyListNote();
 
     ProbeHost = VIREO_MAP_HOST;
     ProbeData = "1234567890";
@@ -513,6 +530,8 @@ void Form1::Show_NothingLoaded() {
     for (QLabel* label : {Label10, Label15, Label16, Label17, Label7, Label18, Label19})
         label->clear();
     Clear_Chart();
+    for (QLabel* scale : {Label3, Label2, Label5})
+        scale->setText(QStringLiteral("0")); // the scale of no drive, as at start
     Move_ChartCursorHome();
     Show_RecordingMarks();
     // No route and no marker of a recording that is not loaded.
@@ -542,6 +561,10 @@ void Form1::Mark_LoadedRow(int row) {
         item->setFont(c, bold);
     }
     LoadedRow = row;
+}
+
+void Form1::Show_EmptyListNote() {
+    EmptyListNote->setVisible(List1->topLevelItemCount() == 0);
 }
 
 void Form1::Show_ListNote(int unlisted) {

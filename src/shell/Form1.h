@@ -223,6 +223,9 @@ public:
     QLabel* MapNote = nullptr;
     void Show_ListNote(int unlisted);
     void Show_MapNote(bool show);
+    // "No recordings in this folder" over the list while it has no row.
+    QLabel* EmptyListNote = nullptr;
+    void Show_EmptyListNote();
     // The map of a recording without GPS data: no route, no marker, and this
     // note over the map until a recording with data is loaded.
     QLabel* GpsNote = nullptr;
@@ -326,7 +329,11 @@ public:
     void Event_Key(bool next);
     // A key that came while a recording loads runs once it has loaded.
     bool Hold_WhileLoading(std::function<void()> key);
+    // The bar's tip about an event within a second of `second`, and the
+    // hover's about an event whose mark is near x (the bar's pixels).
     QString EventTip(int second) const;
+    QString EventNear(double x) const;
+    QString EventLine(int event) const;
     // Drives: the list's boundaries, playing on (C, kept in the settings),
     // N and P, the rows' export menu.
     Drives DriveRows;
@@ -356,6 +363,10 @@ public:
     void Volume_Key(int step);
     void Mute_Key();
     QLabel* VolumeNote = nullptr;
+    // A lasting mark while the sound is off (also when the settings file
+    // said so at start), the level in its hover.
+    QWidget* MuteMark = nullptr;
+    void Show_MuteMark();
     // Full screen: the video alone on the whole screen, with the clock and
     // the read-out in a bar that shows when the pointer moves; back to the
     // window exactly as it was. F or a double-click on the video toggles,

@@ -319,9 +319,11 @@ void Form1::Dir1_Change() {
         // The recording goes with its folder's list.
         Show_NothingLoaded();
         List1->clear();
+        EmptyListNote->hide();  // until the pass has found none
         File1->SetPath(folder); // runs the pass when the folder changes
         File1->Refresh();
         Show_NothingLoaded(); // closes the file the pass left open
+        Show_EmptyListNote();
     });
 }
 
@@ -344,8 +346,10 @@ void Form1::Drive1_LostFocus() {
 void Form1::Build_RecordingList(ListPassMode mode) {
     RunHandler("Build_RecordingList", [&] {
         BrowserHost host(*this);
+        EmptyListNote->hide();
         RecordingListPass(*Recordings, ListUse, *picture1, host).Build_RecordingList(mode);
         Show_Drives();
+        Show_EmptyListNote();
     });
 }
 

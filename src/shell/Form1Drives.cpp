@@ -11,12 +11,17 @@
 #include "map/MapBrowser.h"
 #include "shell/CardText.h"
 #include "shell/DeckInstruments.h"
+#include "shell/ExportNaming.h"
 #include "shell/FolderList.h"
 #include "track/LogReader.h"
 
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QStandardPaths>
@@ -79,6 +84,15 @@ private:
     QTreeWidget* list_;
     std::function<void(int, QPoint)> open_;
 };
+
+// "gpx" for "GPX track (*.gpx)".
+QString ExtensionOf(const QString& filter) {
+    if (filter.contains(QLatin1String("*.kml")))
+        return QStringLiteral("kml");
+    if (filter.contains(QLatin1String("*.csv")))
+        return QStringLiteral("csv");
+    return QStringLiteral("gpx");
+}
 
 ExportFormat FormatOfPath(const QString& path, const QString& filter) {
     const QString lower = path.toLower();
@@ -206,10 +220,11 @@ void Form1::Step_Key(int step) {
     if (from < 0 && List1->currentItem() != nullptr)
         from = List1->indexOfTopLevelItem(List1->currentItem()) - (step > 0 ? 1 : 0);
     const int row = std::clamp(from + step, 0, List1->topLevelItemCount() - 1);
-    if (row == from)
+    if (row == from) {
+        Show_FrameNote(step > 0 ? QStringLiteral("Last recording of the list")
+                                : QStringLiteral("First recording of the list"));
         return;
-    // (At the end of a recording the state still says playing, with
-    // PlayEnded set: that one is over.)
+    }
     Load_Row(row, PlayState == 1 && !PlayEnded);
 }
 
@@ -235,7 +250,7 @@ void Form1::Play_On() {
 
 void Form1::List1_RowMenu(int row, QPoint at) {
     QMenu menu(this);
-    QAction* one = menu.addAction(QStringLiteral("Export recording\u2026"));
+    menu.addAction(QStringLiteral("Export recording\u2026"));
     QAction* drive = menu.addAction(QStringLiteral("Export drive\u2026"));
     QAction* chosen = menu.exec(at);
     if (chosen == nullptr)
@@ -245,19 +260,48 @@ void Form1::List1_RowMenu(int row, QPoint at) {
         first = DriveRows.FirstOfDrive(row).value_or(row);
         last = DriveRows.LastOfDrive(row).value_or(row);
     }
-    const QString base = QString::fromStdString(Recordings->Row(first).File).section('.', 0, 0);
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
-    QString filter;
-    const QString path = QFileDialog::getSaveFileName(
+    // A folder of the user's that exists: without one the dialog would fall
+    // back to the working folder, which is often the card.
+    const std::string start = ExportStartFolder(
+        {UserSettings.String("export", "folder", ""),
+         PathBytes(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)),
+         PathBytes(QDir::homePath())},
+        PathBytes(QFileInfo(Dir1->Path()).canonicalFilePath()),
+        [](const std::string& path) { return QFileInfo(QFile::decodeName(path.c_str())).isDir(); });
+    const QString name = QString::fromStdString(
+        ExportFileName(Recordings->Row(first).File, Recordings->Row(last).File, "gpx"));
+    QFileDialog dialog(
         this, chosen == drive ? QStringLiteral("Export drive") : QStringLiteral("Export recording"),
-        folder + QLatin1Char('/') + base + QStringLiteral(".gpx"),
-        QStringLiteral("GPX track (*.gpx);;KML (*.kml);;CSV (*.csv)"), &filter);
-    if (path.isEmpty())
+        QFile::decodeName(start.c_str()),
+        QStringLiteral("GPX track (*.gpx);;KML (*.kml);;CSV (*.csv)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // A name typed without an extension gets the chosen type's.
+    dialog.setDefaultSuffix(QStringLiteral("gpx"));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+        const QString suffix = ExtensionOf(filter);
+        dialog.setDefaultSuffix(suffix);
+        // The offered name follows the type (in the toolkit's own dialog).
+        if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            QString text = edit->text();
+            for (const char* known : {".gpx", ".kml", ".csv"})
+                if (text.endsWith(QLatin1String(known), Qt::CaseInsensitive))
+                    text = text.left(text.size() - 4) + QLatin1Char('.') + suffix;
+            edit->setText(text);
+        }
+    });
+    dialog.selectFile(name);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    const QString filter = dialog.selectedNameFilter();
+    const QString path = QString::fromStdString(WithDefaultExtension(
+        PathBytes(dialog.selectedFiles().first()), ExtensionOf(filter).toStdString()));
     const std::string problem =
-        Export_Rows(first, last, path.toStdString(), static_cast<int>(FormatOfPath(path, filter)));
+        Export_Rows(first, last, PathBytes(path), static_cast<int>(FormatOfPath(path, filter)));
+    if (problem.empty()) {
+        // The next export opens where this one went.
+        Save_Settings({{"export", "folder", PathBytes(QFileInfo(path).absolutePath())}});
+    }
     Show_FrameNote(problem.empty()
                        ? QStringLiteral("Exported to ") + path
                        : QStringLiteral("Not exported: ") + QString::fromStdString(problem));

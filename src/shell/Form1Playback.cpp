@@ -5,6 +5,7 @@
 #include "shell/Form1.h"
 #include "shell/HandlerGuard.h"
 
+#include "base/NumberText.h"
 #include "playback/ChartPanel.h"
 #include "playback/PlaybackControls.h"
 #include "playback/PlaybackKeys.h"
@@ -42,6 +43,7 @@
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -274,9 +276,10 @@ public:
         if (bar->toolTip() == tip)
             return;
         bar->setToolTip(tip);
-        // A tip already showing follows the pointer's second.
-        if (QToolTip::isVisible() && bar->underMouse())
-            QToolTip::showText(QCursor::pos(), tip, bar);
+        // A tip still showing (another control's, the pointer came from
+        // there) goes: the time and an event's values show above the bar.
+        if (QToolTip::isVisible() && bar->underMouse() && form_.RecordingLoaded)
+            QToolTip::hideText();
     }
     float SliderWidthTwips() const override { return form_.Slider1_WidthTwips(); }
     float SliderTrackStartTwips() const override { return HandleCentre(false); }
@@ -320,7 +323,11 @@ public:
             hover_->hide();
             return;
         }
-        hover_->setText(Text(ClockText(form_.HoverSec, form_.Track->RecTotalText)));
+        QString text = Text(ClockText(form_.HoverSec, form_.Track->RecTotalText));
+        // Near an event's mark, the event's time and values too.
+        if (const QString event = form_.EventNear(x); !event.isEmpty())
+            text += QLatin1Char('\n') + event;
+        hover_->setText(text);
         hover_->adjustSize();
         const int centre = bar->x() + static_cast<int>(std::lround(x));
         const int left = std::clamp(centre - hover_->width() / 2, 0,
@@ -658,27 +665,50 @@ void Form1::Event_Key(bool next) {
         return;
     const int now = Slider1->value();
     const auto target = next ? SensorEvents.NextAfter(now) : SensorEvents.PreviousBefore(now);
-    if (!target)
+    if (!target) {
+        Show_FrameNote(next ? QStringLiteral("No further G-sensor event")
+                            : QStringLiteral("No earlier G-sensor event"));
         return;
+    }
     RunHandler("Event_Key", [&] { Playback_->Controls().SeekBy(*target - now); });
+}
+
+// "G-sensor event at 00:12: X 0.84 g, Y 0.17 g, Z 3.74 g" (the values
+// when the log has them).
+QString Form1::EventLine(int event) const {
+    QString line =
+        QStringLiteral("G-sensor event at ") + Text(MinutesSecondsText(std::max(0, event)));
+    if (const auto g = SensorEvents.ValuesAt(event))
+        line += QStringLiteral(": X %1 g, Y %2 g, Z %3 g")
+                    .arg(g->X, 0, 'f', 2)
+                    .arg(g->Y, 0, 'f', 2)
+                    .arg(g->Z, 0, 'f', 2);
+    return line;
 }
 
 // The tooltip's line about an event within a second of the pointer's.
 QString Form1::EventTip(int second) const {
-    for (int event : SensorEvents.Seconds()) {
-        if (std::abs(event - second) > 1)
-            continue;
-        const auto g = SensorEvents.ValuesAt(event);
-        QString tip = QStringLiteral("\nG-sensor event");
-        if (g)
-            tip += QStringLiteral(" at %1 s: X %2 g, Y %3 g, Z %4 g")
-                       .arg(event)
-                       .arg(g->X, 0, 'f', 2)
-                       .arg(g->Y, 0, 'f', 2)
-                       .arg(g->Z, 0, 'f', 2);
-        return tip;
-    }
+    for (int event : SensorEvents.Seconds())
+        if (std::abs(event - second) <= 1)
+            return QLatin1Char('\n') + EventLine(event);
     return {};
+}
+
+// The event whose mark is nearest to `x` (the bar's pixels), when it is
+// within a few pixels: a mark is three pixels wide, and on a long
+// recording a second is less than a pixel.
+QString Form1::EventNear(double x) const {
+    constexpr double kNearPixels = 5;
+    std::optional<int> nearest;
+    double distance = kNearPixels;
+    for (int event : SensorEvents.Seconds()) {
+        const double off = std::abs(EventMarks->MarkX(event) - x);
+        if (off <= distance) {
+            distance = off;
+            nearest = event;
+        }
+    }
+    return nearest ? EventLine(*nearest) : QString();
 }
 
 void Form1::Home_Key() {

@@ -4,6 +4,7 @@
 #include "shell/Form1.h"
 
 #include "playback/PlaybackKeys.h"
+#include "shell/DeckInstruments.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -88,6 +89,27 @@ void Form1::Connect_Screen() {
     picture1->SetVolume(static_cast<int>(UserSettings.Integer("playback", "volume", 100, 0, 100)));
     picture1->SetMuted(UserSettings.Flag("playback", "mute", false));
 
+    // The lasting mark of the sound being off, under "Continue" among the
+    // telemetry panel's marks; its hover tells the level the sound comes
+    // back at.
+    MuteMark = new QWidget(this);
+    MuteMark->setObjectName(QStringLiteral("MuteMark"));
+    MuteMark->setGeometry(514, 557, 76, 14);
+    auto* light = new StatusMark(QColor(0xff, 0x8a, 0x30), MuteMark);
+    light->setGeometry(2, 2, 10, 10);
+    light->SetLit(true);
+    auto* word = new QLabel(QStringLiteral("Muted (M)"), MuteMark);
+    word->setObjectName(QStringLiteral("MuteLabel"));
+    word->setTextFormat(Qt::PlainText);
+    word->setGeometry(15, 1, 60, 12);
+    QFont small(QStringLiteral("DejaVu Sans"));
+    small.setPixelSize(8);
+    word->setFont(small);
+    word->setStyleSheet(QStringLiteral("color: #ffb070; background: transparent;"));
+    word->setAttribute(Qt::WA_TransparentForMouseEvents);
+    KeepPresses(MuteMark);
+    Show_MuteMark();
+
     VolumeNote = OverVideoLabel(this, "VolumeNote", 14);
     VolumeNoteTimer_ = new QTimer(this);
     VolumeNoteTimer_->setSingleShot(true);
@@ -120,13 +142,22 @@ void Form1::Volume_Key(int step) {
     picture1->SetMuted(false);
     picture1->SetVolume(picture1->Volume() + step);
     Show_VolumeNote();
+    Show_MuteMark();
     Save_Choices();
 }
 
 void Form1::Mute_Key() {
     picture1->SetMuted(!picture1->Muted());
     Show_VolumeNote();
+    Show_MuteMark();
     Save_Choices();
+}
+
+void Form1::Show_MuteMark() {
+    MuteMark->setToolTip(
+        QStringLiteral("Sound off (M); volume %1 % when it is on again").arg(picture1->Volume()));
+    MuteMark->setVisible(picture1->Muted());
+    MuteMark->raise();
 }
 
 void Form1::Show_VolumeNote() {

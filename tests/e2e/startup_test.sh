@@ -63,7 +63,8 @@ wait_for_window
 wait_for_rows 3 || fail "with the folder on the command line: $(list_rows) rows, expected 3"
 close_window
 
-# 3. An empty folder: the window and its first page, no rows.
+# 3. An empty folder: the window and its first page, no rows, the list's
+# note that the folder has none.
 mkdir "$work/empty"
 cd "$work/empty"
 rm -f "$page"
@@ -73,7 +74,7 @@ wait_for_window
 for _ in $(seq 300); do [ -f "$page" ] && break; sleep 0.05; done
 [ -f "$page" ] || fail "empty folder: no first map page"
 shot "$artefacts/vireo-startup-empty.png"
-[ "$(list_rows)" -eq 0 ] || fail "empty folder: $(list_rows) rows"
+list_shows_only_its_note || fail "empty folder: the list shows bands at $(list_bands | tr '\n' ' ')"
 close_window
 
 # 4a. A folder on the command line that is gone: one line naming it, status
@@ -99,7 +100,7 @@ wait_for_window
 for _ in $(seq 300); do [ -f "$page" ] && break; sleep 0.05; done
 [ -f "$page" ] || fail "vanished folder: no first map page"
 kill -0 "$pid" 2>/dev/null || fail "vanished folder: the program ended"
-[ "$(list_rows)" -eq 0 ] || fail "vanished folder: $(list_rows) rows"
+list_shows_only_its_note || fail "vanished folder: the list shows bands at $(list_bands | tr '\n' ' ')"
 close_window
 cd /
 

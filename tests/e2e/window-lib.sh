@@ -36,13 +36,23 @@ shot() { import -window root "$1"; }
 
 # The recording list's rows in the window: 313 x 108 pixels at (654, 178).
 # A row with text has bright pixels; rows are counted as bands of lines
-# with some.
-list_rows() {
+# with some. list_bands prints the first line of each band.
+list_bands() {
   shot "$work/list.png"
   convert "$work/list.png" -crop "313x108+$((X + 654))+$((Y + 178))" +repage \
     -colorspace Gray -threshold 55% -scale '1x108!' -format '%[fx:0]' txt:- |
-    awk -F'[(,:)]' 'NR > 1 { v = $4 + 0; if (v > 0 && !inrow) { n++; inrow = 1 } else if (v == 0) inrow = 0 }
-                  END { print n + 0 }'
+    awk -F'[(,:)]' 'NR > 1 { y = $2 + 0; v = $4 + 0; if (v > 0 && !inrow) { print y; inrow = 1 } else if (v == 0) inrow = 0 }'
+}
+list_rows() {
+  list_bands | wc -l
+}
+
+# An empty list: no row at its top (rows start there, 13 pixels each), only
+# the note in its middle that says the folder has no recordings.
+list_shows_only_its_note() {
+  local bands
+  bands=$(list_bands)
+  [ "$(printf '%s\n' "$bands" | grep -c .)" -eq 1 ] && [ "$bands" -ge 30 ] && [ "$bands" -le 70 ]
 }
 
 wait_for_rows() { # N: waits up to 10 s for N rows

@@ -233,9 +233,9 @@ TEST_F(Form1Playback, PlayPauseStopDriveTheRealPlayerAndItsReportsReachTheReadou
     QTest::mouseClick(form_.Btn_pause, Qt::LeftButton);
     EXPECT_EQ(form_.PlayState, 1);
 
-    // The end: back to the start of the drive, still "playing".
+    // The end: back to the start of the drive, at rest.
     ASSERT_TRUE(RunUntil([&] { return form_.PlayEnded; }, 8000)) << "the end never came";
-    EXPECT_EQ(form_.PlayState, 1);
+    EXPECT_EQ(form_.PlayState, 0);
     EXPECT_EQ(form_.Track->CurSec, 0);
     EXPECT_EQ(form_.Slider1->value(), 0);
     // The Stop path shows slot 0 with ":"; the seek's report to 0 shows it
@@ -245,9 +245,11 @@ TEST_F(Form1Playback, PlayPauseStopDriveTheRealPlayerAndItsReportsReachTheReadou
         << "the seek's report never reached the read-out: " << form_.Label17->text().toStdString();
 
     QTest::mouseClick(form_.Btn_stop, Qt::LeftButton);
-    EXPECT_EQ(form_.PlayState, 1); // a Stop after the end leaves the player alone
+    EXPECT_EQ(form_.PlayState, 0); // a Stop after the end leaves the player alone
+    EXPECT_TRUE(form_.PlayEnded);
     QTest::mouseClick(form_.Btn_play, Qt::LeftButton);
     EXPECT_FALSE(form_.PlayEnded);
+    EXPECT_EQ(form_.PlayState, 1);
     QTest::mouseClick(form_.Btn_stop, Qt::LeftButton);
     EXPECT_EQ(form_.PlayState, 0);
 }

@@ -5,11 +5,15 @@
 #include "support/EventWait.h"
 #include "support/TestMedia.h"
 
+#include <mpv/client.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -66,6 +70,36 @@ protected:
             ++ends;
             positionAtEnd = positions.empty() ? -1 : positions.back();
         });
+    }
+
+    // The engine's own idea of where it is and whether it is paused.
+    double EngineTime() const {
+        double position = -1;
+        mpv_get_property(player->Handle(), "time-pos", MPV_FORMAT_DOUBLE, &position);
+        return position;
+    }
+    bool EnginePaused() const {
+        int paused = 0;
+        mpv_get_property(player->Handle(), "pause", MPV_FORMAT_FLAG, &paused);
+        return paused != 0;
+    }
+    // Opened, its first picture decoded, then at `seconds`, with the
+    // seek's report and the engine's own time reports after it delivered
+    // (positions is cleared).
+    bool OpenAt(double seconds) {
+        player->SetFileName(Recording());
+        if (!RunUntil([&] { return player->GrabFrame().has_value(); }, 8000))
+            return false;
+        player->Seek(seconds);
+        const bool there = RunUntil(
+            [&] {
+                return !positions.empty() && positions.back() == seconds &&
+                       std::abs(EngineTime() - seconds) < 0.1;
+            },
+            8000);
+        RunFor(300);
+        positions.clear();
+        return there;
     }
 
     bool PlaysFrom(double from) {
@@ -318,6 +352,62 @@ TEST_F(MpvSessionTest, FrameStepsShowTheNextAndThePreviousFrameAndStayPaused) {
     EXPECT_EQ(positions.size(), 3u);
 }
 
+// Three steps back sent at once land where three sent one by one do: a
+// step back is a seek, and one sent before the last had landed started
+// from the same frame (three quick presses stepped back one frame).
+TEST_F(MpvSessionTest, QuickStepsBackLandWhereSlowOnesDo) {
+    ASSERT_TRUE(OpenAt(1.0));
+    for (std::size_t i = 1; i <= 3; ++i) {
+        player->StepFrame(false);
+        ASSERT_TRUE(RunUntil([&] { return positions.size() >= i; }, 8000)) << "step " << i;
+    }
+    const double slow = positions.back();
+    EXPECT_NEAR(slow, 1.0 - 3 * 0.04, 0.02);
+
+    ASSERT_TRUE(OpenAt(1.0));
+    player->StepFrame(false);
+    player->StepFrame(false);
+    player->StepFrame(false);
+    EXPECT_TRUE(RunUntil(
+        [&] { return !positions.empty() && std::abs(positions.back() - slow) < 0.001; }, 8000))
+        << "three quick steps back ended at " << (positions.empty() ? -1 : positions.back())
+        << ", three slow ones at " << slow;
+    EXPECT_NEAR(EngineTime(), slow, 0.001);
+}
+
+// Played to its end, the engine rests paused on the first frame once the
+// window's end handler has sought back there, even while the sound still
+// plays out (the engine's own pause at the end waits for it): before, the
+// picture played on from the start while the window showed 00:00.
+TEST_F(MpvSessionTest, AtTheEndTheEngineRestsOnTheFirstFrame) {
+    player->SetPlaybackEndedHandler([this] {
+        ++ends;
+        player->Seek(0);
+    });
+    player->SetFileName(Recording());
+    player->Play();
+    ASSERT_TRUE(RunUntil([&] { return ends == 1; }, 15000)) << "the end never came";
+    EngineClock clock;
+    ASSERT_TRUE(clock.Reach(1.5));
+    EXPECT_LT(EngineTime(), 0.05) << "the picture went on after the end";
+    EXPECT_TRUE(EnginePaused());
+    EXPECT_EQ(ends, 1);
+    // Play: from the start.
+    EXPECT_TRUE(PlaysFrom(0));
+    EXPECT_LT(positions.front(), 0.5);
+}
+
+// Paused on the last frame (a seek or a step there is no end of playback),
+// Play has nothing left to play: it plays from the start.
+TEST_F(MpvSessionTest, PlayOnTheLastFramePlaysFromTheStart) {
+    ASSERT_TRUE(OpenAt(kLength));
+    player->Play();
+    ASSERT_TRUE(RunUntil([&] { return positions.size() >= 3; }, 8000))
+        << "no playback: " << positions.size() << " reports, " << ends << " ends";
+    EXPECT_LT(positions.front(), 0.5);
+    EXPECT_EQ(ends, 0);
+}
+
 TEST_F(MpvSessionTest, TwiceTheSpeedPlaysAboutTwiceAsFarAsAnEngineAtNormalSpeed) {
     player->SetFileName(Recording());
     player->SetSpeed(2);
@@ -342,6 +432,39 @@ TEST_F(MpvSessionTest, GrabbedFrameHasTheVideosOwnSize) {
     EXPECT_EQ(frame->height, 480);
     EXPECT_GE(frame->stride, 640 * 4);
     EXPECT_EQ(frame->pixels.size(), static_cast<std::size_t>(frame->stride) * 480);
+}
+
+// A grabbed frame of a plain red, green or blue recording has the colour
+// the screen shows: converted with the video's own matrix and range, as
+// ffmpeg itself converts the same file (its picture of the first frame is
+// the reference). Before, red came out as (248, 48, 0): the converter also
+// mapped the video's primaries and transfer onto sRGB.
+TEST(MpvSessionColours, AGrabbedFrameHasTheVideosOwnColours) {
+    const char* const colours[] = {"red", "lime", "blue", "gray"};
+    for (const char* colour : colours) {
+        SCOPED_TRACE(colour);
+        const std::string name = std::string(colour) + ".ASF";
+        const std::string video =
+            Media().Make(name, "wmv2", "", 1, std::string("color=c=") + colour);
+        ASSERT_FALSE(video.empty());
+        const std::string raw = Media().PathOf(std::string(colour) + ".rgb");
+        const std::string decode = "ffmpeg -nostdin -v error -y -i '" + video +
+                                   "' -frames:v 1 -f rawvideo -pix_fmt rgb24 '" + raw + "'";
+        ASSERT_EQ(std::system(decode.c_str()), 0);
+        const std::string rgb = test::TestMedia::Read(raw);
+        ASSERT_EQ(rgb.size(), 640u * 480u * 3u);
+        const std::size_t at = (240u * 640u + 320u) * 3u;
+
+        MpvSession player(MpvSession::Options{"null", "null"});
+        player.SetFileName(video);
+        std::optional<MoviePlayer::Frame> frame;
+        ASSERT_TRUE(RunUntil([&] { return (frame = player.GrabFrame()).has_value(); }, 8000));
+        const unsigned char* pixel = frame->pixels.data() + 240 * frame->stride + 320 * 4;
+        // Blue, green, red in the frame; red, green, blue in ffmpeg's.
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(pixel[2 - channel], static_cast<unsigned char>(rgb[at + channel]), 3)
+                << "channel " << channel;
+    }
 }
 
 } // namespace

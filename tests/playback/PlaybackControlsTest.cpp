@@ -93,7 +93,7 @@ TEST(PlaybackControls, StopRewindsAndShowsTheStartOfTheDrive) {
     EXPECT_EQ(bare.view.calls, (Calls{"Cursor home", "Cursor home"}));
 }
 
-TEST(PlaybackControls, EndNearTheEndReturnsToTheStartAndKeepsThePlayState) {
+TEST(PlaybackControls, EndNearTheEndReturnsToTheStartAndRests) {
     PlaybackHarness h;
     h.controls.Play();
     h.player.SendPositionChanged(58.4);
@@ -103,33 +103,36 @@ TEST(PlaybackControls, EndNearTheEndReturnsToTheStartAndKeepsThePlayState) {
 
     EXPECT_EQ(h.player.calls, Calls{"Seek 0"}); // no Stop
     EXPECT_TRUE(h.PlayEnded);
-    EXPECT_EQ(h.PlayState, 1);
+    // The player rests on the first frame: stopped, so Play plays.
+    EXPECT_EQ(h.PlayState, 0);
     EXPECT_EQ(h.track->CurSec, 0);
     EXPECT_EQ(h.view.sliderValue, 0);
     EXPECT_EQ(h.view.selLength, 0);
     EXPECT_EQ(h.view.calls, (Calls{"Cursor home", "Print_googleMap", "Show_GpsReadout 0 ':'",
                                    "Draw_StopChart", "Cursor home"}));
 
-    // A Stop now leaves the player and the state alone ...
+    // A Stop now leaves the player alone, and Pause does nothing ...
     h.player.calls.clear();
     h.controls.Stop();
+    h.controls.Pause();
     EXPECT_TRUE(h.player.calls.empty());
-    EXPECT_EQ(h.PlayState, 1);
+    EXPECT_EQ(h.PlayState, 0);
     // ... but after Play it stops again.
     h.controls.Play();
+    EXPECT_FALSE(h.PlayEnded);
     h.controls.Stop();
     EXPECT_EQ(h.player.calls.back(), "Stop");
     EXPECT_EQ(h.PlayState, 0);
 }
 
-TEST(PlaybackControls, EndWhilePausedOrStoppedKeepsThatStateToo) {
+TEST(PlaybackControls, EndWhilePausedOrStoppedRestsToo) {
     for (const std::int16_t state : {std::int16_t{0}, std::int16_t{2}}) {
         PlaybackHarness h;
         h.PlayState = state;
         h.track->CurSec = 59;
         h.controls.RewindAtEnd();
         EXPECT_TRUE(h.PlayEnded);
-        EXPECT_EQ(h.PlayState, state);
+        EXPECT_EQ(h.PlayState, 0);
     }
 }
 

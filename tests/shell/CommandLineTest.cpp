@@ -126,10 +126,11 @@ TEST(CommandLineTest, AStartFolderMustExistAndBeListable) {
 
 TEST(CommandLineTest, TheHelpListsEveryKey) {
     const std::string help = UsageText("vireo");
-    for (const char* key : {"  Space ",   "  Left, Right ", "  Home ",   "  9, 0 ", "  M ",
-                            "  F ",       "  Esc ",         "  C ",      "  N, P ", "  E, Shift+E ",
-                            "  S ",       "  ], [ ",        "Backspace", "  ., , ", "[map]",
-                            "[playback]", "[events]",       "continue",  "event_g", "cache_mb"})
+    for (const char* key :
+         {"  Space ",  "  Left, Right ", "  Home ", "  9, 0 ",       "  M ",     "  F ",
+          "  Esc ",    "  C ",           "  N, P ", "  E, Shift+E ", "  S ",     "  ], [ ",
+          "Backspace", "  ., , ",        "[map]",   "[playback]",    "[events]", "continue",
+          "event_g",   "cache_mb",       "[export]"})
         EXPECT_NE(help.find(key), std::string::npos) << key;
 }
 

@@ -19,10 +19,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -32,6 +36,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+
+#include <unistd.h>
 
 namespace vireo {
 namespace {
@@ -98,6 +104,12 @@ protected:
         return picked.isEmpty() ? -1 : form_->List1->indexOfTopLevelItem(picked.first());
     }
     std::string Clock() const { return form_->PlayClock->text().toStdString(); }
+    // The note in the title strip ("" when none shows).
+    std::string Note() const {
+        return form_->FrameNote != nullptr && form_->FrameNote->isVisible()
+                   ? form_->FrameNote->toolTip().toStdString()
+                   : std::string();
+    }
     // The end of a recording: rewound, with the end flag set.
     bool Ended() const { return form_->PlayEnded && Clock() == "00:00 / 00:03"; }
     bool Loaded(int row) const {
@@ -184,6 +196,9 @@ TEST_F(Form1DrivesTest, WithoutContinueARecordingEndsAsBeforeAndNAndPStep) {
     QTest::qWait(1000);
     EXPECT_TRUE(Loaded(0));
     EXPECT_EQ(Clock(), "00:00 / 00:03");
+    Key("p"); // the first row: stays, and says so
+    EXPECT_TRUE(RunUntil([&] { return Note() == "First recording of the list"; }, 3000)) << Note();
+    EXPECT_TRUE(Loaded(0));
 
     Key("n");
     EXPECT_TRUE(RunUntil([&] { return Loaded(1); }, 10000)) << SelectedRow();
@@ -192,7 +207,9 @@ TEST_F(Form1DrivesTest, WithoutContinueARecordingEndsAsBeforeAndNAndPStep) {
     Key("n");
     Key("n");
     EXPECT_TRUE(RunUntil([&] { return Loaded(3); }, 10000)) << SelectedRow();
-    Key("n"); // the last row: stays
+    Key("n"); // the last row: stays, and says so
+    EXPECT_TRUE(RunUntil([&] { return Note() == "Last recording of the list"; }, 3000)) << Note();
+    EXPECT_TRUE(Loaded(3));
     ClickPlay();
     Key("p"); // while playing: the previous one plays from its start
     EXPECT_TRUE(RunUntil([&] { return Loaded(2) && form_->PlayState == 1; }, 10000))
@@ -232,6 +249,113 @@ TEST_F(Form1DrivesTest, PlayingOnStopsWithANoteAtARecordingDeletedSinceTheListWa
     EXPECT_NE(form_->Track->RecIndex, 2) << "played on past the missing recording";
     Key("c"); // back off for the tests after this one
     ASSERT_TRUE(RunUntil([&] { return !form_->ContinueMark->Lit(); }, 3000));
+}
+
+// The rows' menu through the real dialog (the toolkit's own, driven by
+// keys): "Export drive…" offers the drive's name in a folder of the user's
+// that exists, and accepted as it stands writes nothing into the
+// recordings' folder, even when the program was started there and the
+// user has no documents folder. The next export opens where this one went,
+// and a name typed without an extension gets the type's.
+TEST_F(Form1DrivesTest, TheDriveExportOffersTheDrivesNameAndWritesNothingOnTheCard) {
+    // The toolkit's own dialog, which keys can drive on any display.
+    QApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray homeBefore = qgetenv("HOME");
+    qputenv("HOME", home.path().toLocal8Bit());
+    char started[4096];
+    ASSERT_NE(::getcwd(started, sizeof started), nullptr);
+    ASSERT_EQ(::chdir(media_->Folder().c_str()), 0);
+    struct Restore {
+        QByteArray home;
+        std::string folder;
+        ~Restore() {
+            qputenv("HOME", home);
+            if (::chdir(folder.c_str()) != 0)
+                std::perror("chdir");
+        }
+    } restore{homeBefore, started};
+    const QDir card(QString::fromStdString(media_->Folder().string()));
+    const QStringList onCard = card.entryList(QDir::Files | QDir::Hidden);
+
+    // Runs inside the menu's and the dialog's own event loops: picks the
+    // menu's entry, then reads the dialog and types into it.
+    struct Round {
+        int entry = 0;   // the menu's entry, from 1
+        QString typed;   // typed over the offered name, or nothing
+        QString offered; // what the dialog offered
+        QString folder;  // where it opened
+        bool done = false;
+    };
+    const auto exportRow = [&](int row, Round& round) {
+        QTimer driver;
+        driver.setInterval(100);
+        bool menuDone = false;
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            if (!menuDone) {
+                if (qobject_cast<QMenu*>(QApplication::activePopupWidget()) == nullptr)
+                    return;
+                menuDone = true;
+                for (int i = 0; i < round.entry; ++i)
+                    Key("Down");
+                Key("Return");
+                return;
+            }
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible() || round.done)
+                return;
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (name == nullptr)
+                return;
+            round.offered = name->text();
+            round.folder = dialog->directory().absolutePath();
+            round.done = true;
+            if (!round.typed.isEmpty()) {
+                test::Xdo({"key", "ctrl+a"});
+                test::Xdo({"type", round.typed});
+            }
+            Key("Return");
+        });
+        driver.start();
+        const QRect r = form_->List1->visualItemRect(form_->List1->topLevelItem(row));
+        test::MoveTo(form_->List1->viewport(), r.center());
+        test::Xdo({"click", "3"});
+        return RunUntil(
+            [&] {
+                return round.done && QApplication::activeModalWidget() == nullptr &&
+                       form_->FrameNote != nullptr && form_->FrameNote->isVisible();
+            },
+            20000);
+    };
+
+    Round drive;
+    drive.entry = 2;
+    ASSERT_TRUE(exportRow(1, drive)) << "the dialog never showed or never closed";
+    EXPECT_EQ(drive.offered.toStdString(), "12110930-12110932.gpx");
+    EXPECT_EQ(drive.folder.toStdString(), QDir(home.path()).absolutePath().toStdString());
+    EXPECT_EQ(card.entryList(QDir::Files | QDir::Hidden), onCard)
+        << "written onto the card: "
+        << card.entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
+    QFile written(home.path() + QStringLiteral("/12110930-12110932.gpx"));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << form_->FrameNote->toolTip().toStdString();
+    EXPECT_EQ(QString::fromUtf8(written.readAll()).count(QStringLiteral("<trkseg")), 3);
+    // The folder is kept for the next time.
+    const Settings kept = Settings::Load(Settings::DefaultPath());
+    EXPECT_EQ(kept.Get("export", "folder"), home.path().toStdString());
+
+    // With a documents folder now, the next export still opens where the
+    // last went; a name without an extension gets ".gpx".
+    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Documents")));
+    Round one;
+    one.entry = 1;
+    one.typed = QStringLiteral("mine");
+    ASSERT_TRUE(exportRow(3, one));
+    EXPECT_EQ(one.offered.toStdString(), "12111000.gpx");
+    EXPECT_EQ(one.folder.toStdString(), QDir(home.path()).absolutePath().toStdString());
+    EXPECT_TRUE(QFile::exists(home.path() + QStringLiteral("/mine.gpx")))
+        << QDir(home.path()).entryList().join(' ').toStdString();
+    EXPECT_EQ(card.entryList(QDir::Files | QDir::Hidden), onCard) << "written onto the card";
 }
 
 // What the rows' menu writes: a drive as one file, its recordings in order,

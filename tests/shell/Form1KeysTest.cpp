@@ -443,15 +443,42 @@ TEST_F(Form1KeysTest, GSensorEventsAreMarkedOnTheBarAndEJumpsToThem) {
     EXPECT_TRUE(near(at12));
     EXPECT_TRUE(near(at30));
 
+    // Hovering near a mark: the event's time and its values in g (second
+    // 12's record: X "40" is 64 steps, Y "0B" 11, Z "F0" -16, of 0.0156 g).
+    QLabel* hover = form_->findChild<QLabel*>(QStringLiteral("HoverTime"));
+    ASSERT_NE(hover, nullptr);
+    const int y = form_->Slider1->height() / 2;
+    MoveTo(form_->Slider1, QPoint(at12 + 2, y));
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            return hover->isVisible() &&
+                   hover->text().contains(
+                       QStringLiteral("G-sensor event at 00:12: X 1.00 g, Y 0.17 g, Z -0.25 g"));
+        },
+        3000))
+        << hover->text().toStdString();
+    // Away from the marks: the time alone.
+    MoveTo(form_->Slider1, QPoint((at12 + at30) / 2, y));
+    EXPECT_TRUE(RunUntil([&] { return !hover->text().contains(QStringLiteral("event")); }, 3000))
+        << hover->text().toStdString();
+
+    const auto note = [&] {
+        return form_->FrameNote != nullptr && form_->FrameNote->isVisible()
+                   ? form_->FrameNote->toolTip().toStdString()
+                   : std::string();
+    };
     Key("e");
     EXPECT_TRUE(RunUntil([&] { return Bar() == 12 && ReadoutSecond() == 12; }, 5000)) << Bar();
     EXPECT_EQ(Clock(), "00:12 / 00:40");
     Key("e");
     EXPECT_TRUE(RunUntil([&] { return Bar() == 30; }, 5000)) << Bar();
-    Key("e"); // none after the last: stays
+    EXPECT_EQ(note(), "");
+    Key("e"); // none after the last: stays, and says so
+    EXPECT_TRUE(RunUntil([&] { return note() == "No further G-sensor event"; }, 3000)) << note();
     Key("shift+e");
     EXPECT_TRUE(RunUntil([&] { return Bar() == 12; }, 5000)) << Bar();
-    Key("shift+e"); // none before the first: stays
+    Key("shift+e"); // none before the first: stays, and says so
+    EXPECT_TRUE(RunUntil([&] { return note() == "No earlier G-sensor event"; }, 3000)) << note();
     Key("Right");
     EXPECT_TRUE(RunUntil([&] { return Bar() == 17; }, 5000)) << Bar();
 }

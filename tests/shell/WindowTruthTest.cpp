@@ -1,11 +1,14 @@
 // What the real window shows, judged on the X display (Xvfb) from grabs of
 // the screen, with real keys and clicks (xdotool): the map of a recording
 // without GPS data, the window with nothing loaded (at start and after a
-// folder change), the position bar under the hand (hover, drag, wheel), the
-// loaded row's mark and the focus mark, the volume keys and the full screen.
+// folder change, in an empty folder), the position bar under the hand (hover,
+// drag, wheel), the loaded row's mark and the focus mark, the volume keys and
+// the mute mark, the full screen, the end of a recording, frame steps, and
+// the colours of a kept frame.
 //
 // Recordings made by ffmpeg: one of 20 s with a side log of a drive (12110930),
-// one of 10 s without a side log (12110940).
+// one of 10 s without a side log (12110940), one of 6 s with sound
+// (12110950); and in a folder of their own, plain red, green and blue ones.
 #include "playback/ReadoutText.h"
 #include "shell/DriveList.h"
 #include "shell/FolderList.h"
@@ -19,16 +22,20 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
 #include <QScreen>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -51,6 +58,8 @@ using test::Xdo;
 
 constexpr int kGpsSeconds = 20;
 constexpr int kPlainSeconds = 10;
+constexpr int kSoundSeconds = 6;
+constexpr int kColourSeconds = 2;
 
 // Second s of a drive east along 25°03' N, one G-sensor record each.
 std::string DriveLog(int seconds) {
@@ -108,6 +117,35 @@ bool DeckBlue(QColor c) {
     return std::abs(c.red() - 0x8f) < 40 && std::abs(c.green() - 0xdc) < 40 && c.blue() > 200;
 }
 
+// Whether two pictures of the same place show the same frame: hardly a
+// pixel apart (the frames of the moving test picture differ in thousands).
+bool SameFrame(const QImage& a, const QImage& b) {
+    if (a.isNull() || a.size() != b.size())
+        return false;
+    int differ = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 24)
+                ++differ;
+    return differ < a.width() * a.height() / 1000;
+}
+
+// A widget's part of the screen once it has stopped changing (the same
+// frame in two grabs 300 ms apart); null when it did not within `ms`.
+QImage Settled(const QWidget* widget, int ms = 8000) {
+    QElapsedTimer waited;
+    waited.start();
+    QImage last = OnScreen(widget);
+    while (waited.elapsed() < ms) {
+        test::RunFor(300);
+        QImage now = OnScreen(widget);
+        if (SameFrame(now, last))
+            return now;
+        last = now;
+    }
+    return {};
+}
+
 // The window's geometry as the X server has it (x, y, width, height).
 QRect XGeometry(const QWidget* window) {
     QProcess xdo;
@@ -154,8 +192,13 @@ protected:
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config_->Folder().string()));
         media_ = new TestMedia();
         empty_ = new TestMedia();
+        colours_ = new TestMedia();
         ok_ = !media_->Make("12110930.ASF", "wmv2", "", kGpsSeconds).empty() &&
-              !media_->Make("12110940.ASF", "wmv2", "", kPlainSeconds, "color=c=gray").empty();
+              !media_->Make("12110940.ASF", "wmv2", "", kPlainSeconds, "color=c=gray").empty() &&
+              !media_->Make("12110950.ASF", "wmv2", "wmav2", kSoundSeconds).empty() &&
+              !colours_->Make("12111000.ASF", "wmv2", "", kColourSeconds, "color=c=red").empty() &&
+              !colours_->Make("12111001.ASF", "wmv2", "", kColourSeconds, "color=c=lime").empty() &&
+              !colours_->Make("12111002.ASF", "wmv2", "", kColourSeconds, "color=c=blue").empty();
         media_->Write("12110930.txt", DriveLog(kGpsSeconds));
         // A folder the folder list's type-ahead would pick for an M.
         QDir(QString::fromStdString(media_->Folder().string())).mkdir(QStringLiteral("music"));
@@ -163,6 +206,7 @@ protected:
     static void TearDownTestSuite() {
         delete media_;
         delete empty_;
+        delete colours_;
         delete config_;
     }
 
@@ -180,7 +224,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get(), 5000));
         Xdo({"windowfocus", QString::number(form_->winId())});
         ASSERT_TRUE(RunUntil([&] { return form_->isActiveWindow(); }, 5000));
-        ASSERT_EQ(form_->List1->topLevelItemCount(), 2);
+        ASSERT_EQ(form_->List1->topLevelItemCount(), 3);
         // The start page (centred on 0, 0) is on the map.
         ASSERT_TRUE(RunUntil([&] { return !form_->PagePath().empty(); }, 10000));
     }
@@ -211,8 +255,17 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return form_->picture1->Muted() != before; }, 5000));
     }
 
+    int Bar() const { return form_->Slider1->value(); }
+    // The note in the title strip ("" when none shows).
+    std::string Note() const {
+        return form_->FrameNote != nullptr && form_->FrameNote->isVisible()
+                   ? form_->FrameNote->toolTip().toStdString()
+                   : std::string();
+    }
+
     static TestMedia* media_;
     static TestMedia* empty_;
+    static TestMedia* colours_;
     static TestMedia* config_;
     static bool ok_;
     std::unique_ptr<Form1> form_;
@@ -220,6 +273,7 @@ protected:
 
 TestMedia* WindowTruthTest::media_ = nullptr;
 TestMedia* WindowTruthTest::empty_ = nullptr;
+TestMedia* WindowTruthTest::colours_ = nullptr;
 TestMedia* WindowTruthTest::config_ = nullptr;
 bool WindowTruthTest::ok_ = false;
 
@@ -294,7 +348,7 @@ TEST_F(WindowTruthTest, AFolderChangePutsClockBarAndMapAtRest) {
 
     ASSERT_TRUE(form_->Dir1->SetPath(QString::fromStdString(empty_->Folder().string())));
     ASSERT_TRUE(form_->Dir1->SetPath(QString::fromStdString(media_->Folder().string())));
-    ASSERT_EQ(form_->List1->topLevelItemCount(), 2);
+    ASSERT_EQ(form_->List1->topLevelItemCount(), 3);
     EXPECT_EQ(form_->picture1->FileName(), "");
     EXPECT_EQ(Clock(), "00:00 / 00:00");
     EXPECT_EQ(form_->Slider1->value(), 0);
@@ -313,6 +367,199 @@ TEST_F(WindowTruthTest, AFolderChangePutsClockBarAndMapAtRest) {
     EXPECT_EQ(form_->Slider1->value(), secondsLater);
     EXPECT_EQ(Clock(), "00:00 / 00:00");
     Mute();
+}
+
+// An empty folder: nothing of the recording before stays on the screen
+// (picture, chart, scale, clock), and the list says why it is empty.
+TEST_F(WindowTruthTest, AnEmptyFolderLeavesTheVideoAreaBlackAndSaysSo) {
+    ASSERT_TRUE(ClickRow(0, kGpsSeconds));
+    Key("space");
+    ASSERT_TRUE(RunUntil([&] { return Bar() >= 2; }, 10000));
+    const auto lit = [](QColor c) { return qGray(c.rgb()) > 40; };
+    ASSERT_TRUE(ShowsWithin(form_->picture1, [&](const QImage& shown) {
+        return Count(shown, lit) > 1000;
+    })) << "the recording never showed";
+    // The chart's grid (magenta lines) is drawn for a loaded recording.
+    const auto grid = [](QColor c) { return c.red() > 150 && c.green() < 90 && c.blue() > 150; };
+    ASSERT_TRUE(ShowsWithin(form_->speeding, [&](const QImage& chart) {
+        return Count(chart, grid) > 100;
+    })) << "no chart";
+
+    ASSERT_TRUE(form_->Dir1->SetPath(QString::fromStdString(empty_->Folder().string())));
+    EXPECT_EQ(form_->List1->topLevelItemCount(), 0);
+    EXPECT_TRUE(ShowsWithin(form_->picture1, [&](const QImage& shown) {
+        return Count(shown, lit) == 0;
+    })) << "the last frame stays in the video area";
+    EXPECT_TRUE(ShowsWithin(form_->speeding, [&](const QImage& chart) {
+        return Count(chart, grid) == 0;
+    })) << "the chart stays";
+    for (const QLabel* scale : {form_->Label3, form_->Label2, form_->Label5})
+        EXPECT_EQ(scale->text().toStdString(), "0") << scale->objectName().toStdString();
+    EXPECT_EQ(Clock(), "00:00 / 00:00");
+    const auto* note = form_->findChild<QLabel*>(QStringLiteral("EmptyListNote"));
+    ASSERT_NE(note, nullptr) << "nothing says the folder is empty";
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text().toStdString(), "No recordings in this folder");
+    EXPECT_TRUE(ShowsWithin(form_->List1, [](const QImage& list) {
+        return Count(list, DeckBlue) > 40;
+    })) << "the note is not on the screen";
+
+    // Back in a folder with recordings: the note goes.
+    ASSERT_TRUE(form_->Dir1->SetPath(QString::fromStdString(media_->Folder().string())));
+    EXPECT_FALSE(note->isVisible());
+}
+
+// The end of a recording: the player rests on its first frame, paused, the
+// clock at the start; Stop then changes nothing; Space plays from 00:00.
+// Paused on the last frame, Space plays from the start too. (The recording
+// has sound: the engine's own pause at its end waits for the sound, and the
+// picture used to play on from the start while the clock read 00:00.)
+TEST_F(WindowTruthTest, APlayedRecordingRestsAtItsStartAndSpacePlaysItFromThere) {
+    ASSERT_TRUE(ClickRow(2, kSoundSeconds));
+    ASSERT_TRUE(ShowsWithin(form_->picture1, [](const QImage& shown) {
+        return Count(shown, [](QColor c) { return qGray(c.rgb()) > 40; }) > 1000;
+    })) << "the recording never showed";
+    const QImage first = Settled(form_->picture1);
+    ASSERT_FALSE(first.isNull()) << "the first frame never settled";
+    Key("space");
+    ASSERT_TRUE(RunUntil([&] { return Bar() >= 2; }, 10000)) << "it does not play";
+    ASSERT_FALSE(SameFrame(OnScreen(form_->picture1), first));
+    ASSERT_TRUE(RunUntil([&] { return form_->PlayEnded; }, 15000)) << "the end never came";
+
+    // For two seconds after the end: the first frame, no other, and the
+    // clock at the start (the window's events run between the grabs, so
+    // every new picture would be drawn).
+    EXPECT_TRUE(ShowsWithin(form_->picture1, [&](const QImage& shown) {
+        return SameFrame(shown, first);
+    })) << "the picture is not back at the start";
+    QElapsedTimer after;
+    after.start();
+    int grabs = 0;
+    while (after.elapsed() < 2000) {
+        RunFor(50);
+        const QImage shown = OnScreen(form_->picture1);
+        ++grabs;
+        ASSERT_TRUE(SameFrame(shown, first))
+            << "a new frame " << after.elapsed() << " ms after the end, clock " << Clock();
+        ASSERT_EQ(Clock(), "00:00 / 00:06");
+    }
+    EXPECT_GE(grabs, 3);
+    EXPECT_EQ(form_->PlayState, 0);
+
+    // Stop at rest: nothing to see.
+    ClickAt(form_->Btn_stop, form_->Btn_stop->rect().center());
+    RunFor(300);
+    EXPECT_TRUE(SameFrame(OnScreen(form_->picture1), first));
+    EXPECT_EQ(Clock(), "00:00 / 00:06");
+
+    // Space: from 00:00 on, the clock with the picture.
+    Key("space");
+    int highest = 0;
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            highest = std::max(highest, Bar());
+            return Clock() == "00:02 / 00:06";
+        },
+        10000))
+        << Clock();
+    EXPECT_LE(highest, 2) << "the clock jumped on to " << highest;
+    EXPECT_FALSE(SameFrame(OnScreen(form_->picture1), first)) << "the picture does not move";
+
+    // Paused, then Right to the end: the last frame. Space plays from the
+    // start.
+    Key("space");
+    ASSERT_TRUE(RunUntil([&] { return form_->PlayState == 2; }, 3000));
+    Key("Right");
+    Key("Right");
+    ASSERT_TRUE(RunUntil([&] { return Bar() == kSoundSeconds; }, 5000)) << Bar();
+    ASSERT_FALSE(Settled(form_->picture1).isNull());
+    Key("space");
+    EXPECT_TRUE(
+        RunUntil([&] { return form_->PlayState == 1 && Clock() == "00:01 / 00:06"; }, 10000))
+        << "state " << form_->PlayState << ", clock " << Clock();
+}
+
+// Quick presses of "," each count: three within a blink show the frame
+// that three presses 200 ms apart show, three frames back.
+TEST_F(WindowTruthTest, ThreeQuickFrameStepsLandWhereThreeSlowOnesDo) {
+    ASSERT_TRUE(ClickRow(0, kGpsSeconds));
+    ASSERT_TRUE(ShowsWithin(form_->picture1, [](const QImage& shown) {
+        return Count(shown, [](QColor c) { return qGray(c.rgb()) > 40; }) > 1000;
+    })) << "the recording never showed";
+    const QImage start = Settled(form_->picture1);
+    Key("Right");
+    ASSERT_TRUE(RunUntil([&] { return Bar() == 5; }, 5000));
+    ASSERT_TRUE(ShowsWithin(form_->picture1,
+                            [&](const QImage& shown) { return !SameFrame(shown, start); }));
+    const QImage atFive = Settled(form_->picture1);
+    ASSERT_FALSE(atFive.isNull());
+    Key("comma");
+    const QImage oneBack = Settled(form_->picture1);
+    ASSERT_FALSE(oneBack.isNull());
+    ASSERT_FALSE(SameFrame(oneBack, atFive)) << "a step back shows the same frame";
+
+    // Back to 5 s, then three presses 200 ms apart.
+    const auto toFive = [&] {
+        Key("Right");
+        ASSERT_TRUE(RunUntil([&] { return Bar() == 10; }, 5000)) << Bar();
+        Key("Left");
+        ASSERT_TRUE(RunUntil([&] { return Bar() == 5; }, 5000)) << Bar();
+        ASSERT_TRUE(ShowsWithin(form_->picture1, [&](const QImage& shown) {
+            return SameFrame(shown, atFive);
+        })) << "not back at 5 s";
+    };
+    toFive();
+    for (int press = 0; press < 3; ++press) {
+        Key("comma");
+        RunFor(200);
+    }
+    const QImage slow = Settled(form_->picture1);
+    ASSERT_FALSE(slow.isNull());
+    ASSERT_FALSE(SameFrame(slow, oneBack)) << "three slow presses stepped back one frame";
+
+    toFive();
+    Xdo({"key", "--delay", "20", "comma", "comma", "comma"});
+    const QImage quick = Settled(form_->picture1);
+    ASSERT_FALSE(quick.isNull());
+    EXPECT_TRUE(SameFrame(quick, slow))
+        << (SameFrame(quick, oneBack) ? "three quick presses stepped back one frame"
+                                      : "three quick presses landed elsewhere");
+}
+
+// S on plain red, green and blue recordings: the kept picture has the
+// colour the screen shows, within a few levels (before, the screen's
+// (254, 0, 0) was kept as (248, 48, 0)).
+TEST_F(WindowTruthTest, AKeptFrameHasTheColoursOnTheScreen) {
+    QTemporaryDir pictures;
+    ASSERT_TRUE(pictures.isValid());
+    ::setenv("XDG_PICTURES_DIR", pictures.path().toLocal8Bit().constData(), 1);
+    ASSERT_TRUE(form_->Dir1->SetPath(QString::fromStdString(colours_->Folder().string())));
+    ASSERT_EQ(form_->List1->topLevelItemCount(), 3);
+    const char* const names[] = {"12111000", "12111001", "12111002"};
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(names[row]);
+        ASSERT_TRUE(ClickRow(row, kColourSeconds));
+        // Red, green, blue: that channel is up on the screen.
+        QColor screen;
+        ASSERT_TRUE(ShowsWithin(form_->picture1, [&](const QImage& shown) {
+            screen = shown.pixelColor(shown.width() / 2, shown.height() / 2);
+            const int channel[] = {screen.red(), screen.green(), screen.blue()};
+            return channel[row] > 100;
+        })) << "the recording's colour is not on the screen";
+        Key("s");
+        const QString path =
+            pictures.path() + QStringLiteral("/Vireo/%1-00m00s.png").arg(QLatin1String(names[row]));
+        ASSERT_TRUE(RunUntil([&] { return QFile::exists(path); }, 5000)) << Note();
+        const QImage kept(path);
+        ASSERT_FALSE(kept.isNull());
+        const QColor pixel = kept.pixelColor(kept.width() / 2, kept.height() / 2);
+        EXPECT_NEAR(pixel.red(), screen.red(), 3);
+        EXPECT_NEAR(pixel.green(), screen.green(), 3);
+        EXPECT_NEAR(pixel.blue(), screen.blue(), 3);
+        std::printf("%s: screen (%d, %d, %d), kept (%d, %d, %d)\n", names[row], screen.red(),
+                    screen.green(), screen.blue(), pixel.red(), pixel.green(), pixel.blue());
+    }
+    ::unsetenv("XDG_PICTURES_DIR");
 }
 
 TEST_F(WindowTruthTest, TheBarFollowsTheHandShowsTheHoverTimeAndTakesTheWheel) {
@@ -398,6 +645,10 @@ TEST_F(WindowTruthTest, TheLoadedRowKeepsItsMarkAndTheFocusedListShowsAFrame) {
 
 TEST_F(WindowTruthTest, NineZeroAndMChangeThePlayersVolumeAndTheSettingsKeepIt) {
     ASSERT_TRUE(ClickRow(0, kGpsSeconds));
+    // The lasting mark of the sound being off: none while it is on.
+    QWidget* muteMark = form_->findChild<QWidget*>(QStringLiteral("MuteMark"));
+    ASSERT_NE(muteMark, nullptr) << "no mute mark";
+    EXPECT_FALSE(muteMark->isVisible());
     form_->List1->setFocus(); // the keys work with the list focused too
     const auto engineVolume = [&] { return form_->picture1->EngineVolume().value_or(-1); };
     ASSERT_TRUE(RunUntil([&] { return engineVolume() == 100; }, 3000)) << engineVolume();
@@ -421,6 +672,17 @@ TEST_F(WindowTruthTest, NineZeroAndMChangeThePlayersVolumeAndTheSettingsKeepIt) 
     EXPECT_TRUE(RunUntil([&] { return form_->picture1->EngineMuted() == true; }, 3000));
     EXPECT_EQ(form_->VolumeNote->text(), "Muted");
     EXPECT_EQ(form_->Dir1->currentItem(), folder) << "M went to the folder list's type-ahead";
+    // The mark stays after the note has gone, the level in its hover.
+    EXPECT_TRUE(RunUntil([&] { return !form_->VolumeNote->isVisible(); }, 5000));
+    EXPECT_TRUE(muteMark->isVisible());
+    EXPECT_TRUE(muteMark->toolTip().contains(QStringLiteral("volume 95 %")))
+        << muteMark->toolTip().toStdString();
+    const auto orange = [](QColor c) {
+        return c.red() > 200 && c.green() > 100 && c.green() < 200 && c.blue() < 140;
+    };
+    EXPECT_TRUE(ShowsWithin(muteMark, [&](const QImage& shown) {
+        return Count(shown, orange) > 10;
+    })) << "the mute mark is not on the screen";
 
     // The next start has them from the settings file.
     const Settings kept = Settings::Load(Settings::DefaultPath());
@@ -430,8 +692,13 @@ TEST_F(WindowTruthTest, NineZeroAndMChangeThePlayersVolumeAndTheSettingsKeepIt) 
     Form1 again;
     EXPECT_EQ(again.picture1->Volume(), 95);
     EXPECT_TRUE(again.picture1->Muted());
+    // Muted by the settings file: the mark says so from the start.
+    QWidget* keptMark = again.findChild<QWidget*>(QStringLiteral("MuteMark"));
+    ASSERT_NE(keptMark, nullptr);
+    EXPECT_TRUE(keptMark->isVisibleTo(&again));
     EXPECT_TRUE(RunUntil([&] { return again.picture1->EngineVolume() == 95.0; }, 3000));
     again.Mute_Key(); // the sound on again for the next test
+    EXPECT_FALSE(keptMark->isVisibleTo(&again));
     again.Volume_Key(5);
 }
 

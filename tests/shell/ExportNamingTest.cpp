@@ -1,0 +1,63 @@
+// The export dialog's start folder and names.
+#include "shell/ExportNaming.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace vireo {
+namespace {
+
+TEST(ExportNaming, ARecordingOffersItsNameADriveItsFirstAndLast) {
+    EXPECT_EQ(ExportFileName("12110930.ASF", "12110930.ASF", "gpx"), "12110930.gpx");
+    EXPECT_EQ(ExportFileName("12110930.ASF", "12110934.ASF", "gpx"), "12110930-12110934.gpx");
+    EXPECT_EQ(ExportFileName("12110930.asf", "12110931.asf", "kml"), "12110930-12110931.kml");
+}
+
+TEST(ExportNaming, TheTypesExtensionGoesOnANameWithoutOne) {
+    struct Case {
+        const char* typed;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"/home/a/drive", "/home/a/drive.gpx"},
+        {"/home/a/drive.gpx", "/home/a/drive.gpx"},
+        {"/home/a/drive.kml", "/home/a/drive.kml"}, // the user's own choice stays
+        {"/home/a/drive.", "/home/a/drive.gpx"},
+        {"/home/a/.hidden", "/home/a/.hidden.gpx"},
+        {"/home/a.b/drive", "/home/a.b/drive.gpx"}, // a dot in the folder is no extension
+        {"drive", "drive.gpx"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WithDefaultExtension(c.typed, "gpx"), c.written) << c.typed;
+}
+
+TEST(ExportNaming, TheDialogOpensInAFolderOfTheUsersNeverTheRecordings) {
+    const std::set<std::string> folders = {"/home/a", "/home/a/Documents", "/home/a/exports",
+                                           "/media/card"};
+    const auto isFolder = [&](const std::string& path) { return folders.count(path) > 0; };
+    struct Case {
+        std::vector<std::string> candidates;
+        const char* recordings;
+        const char* start;
+    };
+    const Case cases[] = {
+        // The folder last exported to first, then documents, then home.
+        {{"/home/a/exports", "/home/a/Documents", "/home/a"}, "/media/card", "/home/a/exports"},
+        {{"", "/home/a/Documents", "/home/a"}, "/media/card", "/home/a/Documents"},
+        // No documents folder (it is only named): home, not the working folder.
+        {{"", "/home/a/Documents2", "/home/a"}, "/media/card", "/home/a"},
+        // A folder last exported to that is gone.
+        {{"/home/a/gone", "/home/a/Documents", "/home/a"}, "/media/card", "/home/a/Documents"},
+        // The recordings' folder itself is passed over, however it is spelled.
+        {{"/media/card/", "/home/a/Documents", "/home/a"}, "/media/card", "/home/a/Documents"},
+        {{"/media/card", "", "/home/a"}, "/media/card/", "/home/a"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExportStartFolder(c.candidates, c.recordings, isFolder), c.start)
+            << c.candidates.front();
+}
+
+} // namespace
+} // namespace vireo
