@@ -142,30 +142,61 @@ std::string IntegerText(long long value) {
     return std::to_string(value);
 }
 
+namespace {
+
+// The general number format of a value that is not whole (or too large to be
+// written as a whole number) into `buffer`, "." as its decimal mark; returns
+// its end. to_chars in the general format with a precision is printf's
+// "%.15g", without its dependence on the C locale.
+char* GeneralFraction(double value, char (&buffer)[64]) {
+    const auto r =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    for (char* c = buffer; c != r.ptr; ++c)
+        if (*c == 'e')
+            *c = 'E';
+    return r.ptr;
+}
+
+// True when the general format writes `value` as plain digits, or as "0".
+bool IsWrittenWhole(double value) {
+    return !std::isfinite(value) || value == 0.0 ||
+           (value == std::trunc(value) && std::fabs(value) < 1e15);
+}
+
+} // namespace
+
 void GeneralNumberText(double value, char decimalSeparator, std::string& out) {
     if (!std::isfinite(value) || value == 0.0) {
         out.assign("0");
         return;
     }
-    if (value == std::trunc(value) && std::fabs(value) < 1e15) {
+    if (IsWrittenWhole(value)) {
         char digits[24];
         const auto whole =
             std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value));
         out.assign(digits, whole.ptr);
         return;
     }
-    // to_chars in the general format with a precision is printf's "%.15g",
-    // without its dependence on the C locale.
     char buffer[64];
-    const auto r =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
-    for (char* c = buffer; c != r.ptr; ++c) {
-        if (*c == 'e')
-            *c = 'E';
-        else if (*c == '.')
+    char* const end = GeneralFraction(value, buffer);
+    for (char* c = buffer; c != end; ++c)
+        if (*c == '.')
             *c = decimalSeparator;
-    }
-    out.assign(buffer, r.ptr);
+    out.assign(buffer, end);
+}
+
+bool AppendCutSixDecimals(std::string& out, double value) {
+    if (IsWrittenWhole(value))
+        return false;
+    char buffer[64];
+    const std::string_view text(buffer,
+                                static_cast<std::size_t>(GeneralFraction(value, buffer) - buffer));
+    const std::size_t point = text.find('.');
+    if (point == std::string_view::npos)
+        return false; // an exponent form of one digit: "1E-05"
+    out.append(text.substr(0, point + 1));
+    out.append(text.substr(point + 1, 6));
+    return true;
 }
 
 std::string GeneralNumberText(double value, char decimalSeparator) {

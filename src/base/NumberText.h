@@ -28,6 +28,14 @@ std::string GeneralNumberText(double value, char decimalSeparator = '.');
 // The same into `out`, reusing its storage (for loops over every slot).
 void GeneralNumberText(double value, char decimalSeparator, std::string& out);
 
+// The general number format of `value` with "." as its decimal mark, cut
+// after six decimals (what follows the mark, an exponent's letters
+// included), appended to `out`: 25.0589833333333 gives "25.058983", 25.5
+// gives "25.5", 1.2345E-05 gives "1.2345E-". False, and nothing appended,
+// when the format has no decimal mark: whole values, 0, "1E-05", NaN and
+// infinities.
+bool AppendCutSixDecimals(std::string& out, double value);
+
 // Display texts write numbers from 0 to 9 with a leading "0": "07", "59",
 // "100". The Append form adds to `out` without a temporary.
 std::string TwoDigitText(long long value);

@@ -1,7 +1,6 @@
 #include "track/GSensorEvents.h"
 
 #include "base/NumberText.h"
-#include "track/Hex2Dec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,16 +26,11 @@ bool Jolted(const GSensorSample& before, const GSensorSample& now, double thresh
 
 } // namespace
 
-GSensorValues GSensorSample::InG() const {
-    return {vireo::InG(X), vireo::InG(Y), vireo::InG(Z)};
-}
-
 std::vector<GSensorSample> GSensorSeconds(const TrackStore& store) {
     const int count = std::clamp<int>(store.GsCount, 0, SlotCount);
     std::vector<GSensorSample> samples;
     samples.reserve(static_cast<std::size_t>(count));
-    for (int s = 0; s < count; ++s)
-        samples.push_back({Hex2Dec(store.GsX[s]), Hex2Dec(store.GsY[s]), Hex2Dec(store.GsZ[s])});
+    samples.assign(store.GSensor.begin(), store.GSensor.begin() + count);
     return samples;
 }
 

@@ -10,6 +10,7 @@
 // or with fewer of them than the video has seconds, gives no event past its
 // last record (the store's cleared slots are not data).
 
+#include "track/GSensorSample.h"
 #include "track/TrackStore.h"
 
 #include <cstdint>
@@ -20,24 +21,7 @@
 
 namespace vireo {
 
-inline constexpr double GSensorGPerStep = 0.0156;
 inline constexpr double DefaultEventG = 0.5;
-
-// One second's values in g.
-struct GSensorValues {
-    double X = 0.0;
-    double Y = 0.0;
-    double Z = 0.0;
-    bool operator==(const GSensorValues&) const = default;
-};
-
-// One second as the log counts it: Hex2Dec of each axis's text, in steps.
-struct GSensorSample {
-    std::int32_t X = 0;
-    std::int32_t Y = 0;
-    std::int32_t Z = 0;
-    GSensorValues InG() const;
-};
 
 // The samples of seconds 0..GsCount-1 of the store.
 std::vector<GSensorSample> GSensorSeconds(const TrackStore& store);

@@ -2,12 +2,15 @@
 
 #include "base/NumberText.h"
 #include "base/Rounding.h"
+#include "track/Hex2Dec.h"
 #include "track/NmeaChecksum.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -97,8 +100,19 @@ private:
     std::string_view bytes_;
 };
 
-void AssignNumber(std::string& out, double value) {
+// Writes `value` in the general number format and returns the number that
+// text shows (the format writes NaN and infinities as "0").
+double AssignNumber(std::string& out, double value) {
     GeneralNumberText(value, '.', out);
+    return std::isfinite(value) ? value : 0.0;
+}
+
+// Whether the general number format, written with this separator, still
+// shows its decimals: a separator that is a digit, a sign or the exponent's
+// letter hides them.
+bool MarksDecimals(char decimalSeparator) {
+    return !(decimalSeparator >= '0' && decimalSeparator <= '9') && decimalSeparator != '-' &&
+           decimalSeparator != '+' && decimalSeparator != 'E';
 }
 
 } // namespace
@@ -115,44 +129,35 @@ std::string_view RecordText(std::string_view line) {
     return line.substr(dollar + 1);
 }
 
-void ConvertCoordinate(std::string_view raw, bool negative, char decimalSeparator,
-                       std::string& out) {
+double ConvertCoordinate(std::string_view raw, bool negative, char decimalSeparator,
+                         std::string& out) {
     const std::size_t point = raw.find('.');
     // A "." in the first two characters would leave the degrees a part of
     // negative length; such a text is read as no position, like one without
     // any ".".
     if (point == std::string_view::npos || point < 2) {
         out.assign(kNoPosition);
-        return;
+        return 0.0;
     }
     const std::size_t p = point + 1; // 1-based, as the rule counts
     const double degrees = NumericValue(raw.substr(0, p - 3));
     const double minutes = NumericValue(Mid(raw, p - 2, 7));
     const double value = degrees + ((minutes * 10000.0) / 60.0) / 10000.0;
 
-    // A coordinate's text is longer than a short string holds; keep one
-    // buffer per thread so converting 3001 slots allocates nothing.
-    thread_local std::string text;
-    GeneralNumberText(value, decimalSeparator, text);
-    std::size_t q = text.find(',');
-    if (q == std::string::npos)
-        q = text.find('.');
-    // A separator that is neither "," nor "." still marks the decimals.
-    if (q == std::string::npos && decimalSeparator != ',' && decimalSeparator != '.' &&
-        !(decimalSeparator >= '0' && decimalSeparator <= '9') && decimalSeparator != '-' &&
-        decimalSeparator != '+' && decimalSeparator != 'E')
-        q = text.find(decimalSeparator);
-
+    // The general number format cut after six decimals, whichever separator
+    // the user writes decimals with: the text always has ".".
     out.clear();
     if (negative)
         out.push_back('-');
-    if (q == std::string::npos) {
+    if (!MarksDecimals(decimalSeparator) || !AppendCutSixDecimals(out, value)) {
         out.append(kNoPosition); // whole degrees: the text has no decimals to cut
-        return;
+        return negative ? -0.0 : 0.0;
     }
-    out.append(text, 0, q);
-    out.push_back('.');
-    out.append(std::string_view(text).substr(q + 1, 6));
+    // A raw text with a minus of its own in the southern or western half
+    // shows two ("--11.42387"): no number.
+    if (negative && value < 0.0)
+        return std::numeric_limits<double>::quiet_NaN();
+    return negative ? -value : value;
 }
 
 void CompleteAndConvert(TrackStore& store, int lastSlot, char decimalSeparator) {
@@ -178,18 +183,22 @@ void CompleteAndConvert(TrackStore& store, int lastSlot, char decimalSeparator) 
     }
 
     for (int s = 0; s <= last; ++s) {
-        ConvertCoordinate(store.GpsLatRaw.Unchecked(s), store.GpsNS.Unchecked(s) == "S",
-                          decimalSeparator, store.GpsLat.Unchecked(s));
-        ConvertCoordinate(store.GpsLonRaw.Unchecked(s), store.GpsEW.Unchecked(s) == "W",
-                          decimalSeparator, store.GpsLon.Unchecked(s));
+        GeoPoint& position = store.Position.Unchecked(s);
+        position.lat =
+            ConvertCoordinate(store.GpsLatRaw.Unchecked(s), store.GpsNS.Unchecked(s) == "S",
+                              decimalSeparator, store.GpsLat.Unchecked(s));
+        position.lon =
+            ConvertCoordinate(store.GpsLonRaw.Unchecked(s), store.GpsEW.Unchecked(s) == "W",
+                              decimalSeparator, store.GpsLon.Unchecked(s));
         std::string& knots = store.GpsKnots.Unchecked(s);
         std::string& course = store.GpsCourse.Unchecked(s);
         if (knots.empty())
             knots.assign("000.0");
         if (course.empty())
             course.assign("000.0");
-        AssignNumber(store.GpsSpeed.Unchecked(s), Cut(NumericValue(knots) * 1.852));
-        AssignNumber(course, Cut(NumericValue(course)));
+        store.SpeedKmh.Unchecked(s) =
+            AssignNumber(store.GpsSpeed.Unchecked(s), Cut(NumericValue(knots) * 1.852));
+        store.Course.Unchecked(s) = AssignNumber(course, Cut(NumericValue(course)));
     }
 }
 
@@ -286,6 +295,9 @@ void LogReader::StoreLine(std::string_view line, TrackStore& store) {
         store.GsX.Unchecked(slot).assign(Mid(record, 13, 2));
         store.GsY.Unchecked(slot).assign(Mid(record, 15, 2));
         store.GsZ.Unchecked(slot).assign(Mid(record, 17, 2));
+        store.GSensor.Unchecked(slot) = {Hex2Dec(store.GsX.Unchecked(slot)),
+                                         Hex2Dec(store.GsY.Unchecked(slot)),
+                                         Hex2Dec(store.GsZ.Unchecked(slot))};
         ++store.GsCount;
         return;
     }

@@ -78,14 +78,18 @@ std::string_view RecordText(std::string_view line);
 
 // Completes and converts slots 0..lastSlot (clamped to 0..3000): slots
 // without a time take the raw texts of the nearest lower slot with one, then
-// every slot's raw texts become GpsLat, GpsLon, GpsSpeed and GpsCourse.
+// every slot's raw texts become GpsLat, GpsLon, GpsSpeed and GpsCourse, and
+// their numbers Position, SpeedKmh and Course.
 void CompleteAndConvert(TrackStore& store, int lastSlot, char decimalSeparator);
 
 // One raw coordinate (ddmm.mmmm or dddmm.mmmm) as decimal degrees text with
 // "." and at most 6 decimals, cut; "-" in front when `negative` is true.
 // "0.000000" without sign when the text has no "." or has it in its first
 // two characters; "0.000000" with the sign when the degrees are whole.
-void ConvertCoordinate(std::string_view raw, bool negative, char decimalSeparator,
-                       std::string& out);
+// Returns the coordinate as a number, uncut and signed: 0.0 for
+// "0.000000", -0.0 for "-0.000000", NaN when the text is no number (the raw
+// text had a minus of its own and `negative` adds another).
+double ConvertCoordinate(std::string_view raw, bool negative, char decimalSeparator,
+                         std::string& out);
 
 } // namespace vireo

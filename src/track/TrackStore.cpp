@@ -4,8 +4,13 @@
 #include "base/Rounding.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace vireo {
+
+namespace {
+constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
+} // namespace
 
 void TrackStore::ResetForLoad() {
     MapHasTrack = false;
@@ -22,6 +27,10 @@ void TrackStore::ResetForLoad() {
         GsX.Unchecked(s) = "0";
         GsY.Unchecked(s) = "0";
         GsZ.Unchecked(s) = "0";
+        Position.Unchecked(s) = kNoPoint;
+        SpeedKmh.Unchecked(s) = kNoValue;
+        Course.Unchecked(s) = kNoValue;
+        GSensor.Unchecked(s) = {};
     }
 }
 
@@ -35,10 +44,12 @@ void ApplySpeedPlausibility(TrackStore& store, int lastSlot) {
         const double value = NumericValue(speed);
         if (!(value > store.MaxSpeed))
             continue;
-        if (value > 500.0)
+        if (value > 500.0) {
             speed = "0";
-        else
+            store.SpeedKmh.Unchecked(s) = 0.0;
+        } else {
             store.MaxSpeed = static_cast<std::int16_t>(RoundHalfEven(value));
+        }
     }
 }
 

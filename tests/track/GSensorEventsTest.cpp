@@ -1,6 +1,7 @@
 #include "SideLogText.h"
 
 #include "track/GSensorEvents.h"
+#include "track/Hex2Dec.h"
 #include "track/LogReader.h"
 
 #include <gmock/gmock.h>
@@ -15,7 +16,8 @@ namespace vireo {
 namespace {
 
 // A store after a load whose $GS records are `seconds`, one text triple per
-// second; the slots past them keep the reset's "0".
+// second with its values beside it, as the reader leaves them; the slots
+// past them keep the reset's "0".
 std::unique_ptr<TrackStore> StoreWith(const std::vector<std::vector<std::string>>& seconds) {
     auto store = std::make_unique<TrackStore>();
     store->ResetForLoad();
@@ -24,6 +26,8 @@ std::unique_ptr<TrackStore> StoreWith(const std::vector<std::vector<std::string>
         store->GsX[slot] = seconds[s][0];
         store->GsY[slot] = seconds[s][1];
         store->GsZ[slot] = seconds[s][2];
+        store->GSensor[slot] = {Hex2Dec(seconds[s][0]), Hex2Dec(seconds[s][1]),
+                                Hex2Dec(seconds[s][2])};
     }
     store->GsCount = static_cast<std::int16_t>(seconds.size());
     return store;

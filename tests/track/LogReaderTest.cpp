@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +45,11 @@ TEST_F(LogReaderTest, WorkedExample) {
     EXPECT_EQ(store->GpsSpeed[0], "19");
     EXPECT_EQ(store->GpsCourse[0], "90");
     EXPECT_EQ(store->GpsDate[0], "111226");
+    // The same values as numbers, beside the texts.
+    EXPECT_DOUBLE_EQ(store->Position[0].lat, 25.03539);
+    EXPECT_DOUBLE_EQ(store->Position[0].lon, 121.0 + 30.5678 / 60.0);
+    EXPECT_EQ(store->SpeedKmh[0], 19.0);
+    EXPECT_EQ(store->Course[0], 90.0);
 }
 
 TEST_F(LogReaderTest, CommaDecimalSeparatorStillWritesPoint) {
@@ -52,23 +59,45 @@ TEST_F(LogReaderTest, CommaDecimalSeparatorStillWritesPoint) {
 }
 
 TEST_F(LogReaderTest, CoordinateConversion) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     const struct {
         const char* raw;
         bool negative;
         const char* expected;
+        double number; // uncut, with the hemisphere's sign
     } cases[] = {
-        {"2500.0000", false, "0.000000"}, // whole degrees: no decimals to cut
-        {"2500.0000", true, "-0.000000"}, // the "-" goes in front anyway
-        {"", true, "0.000000"},           // no "." at all
-        {".5", false, "0.000000"},        // "." in the first or second character
-        {"1.5", true, "0.000000"},        {"02.1234", false, "0.03539"}, // empty degrees text
-        {"4807.038", true, "-48.1173"},   {"01131.000", true, "-11.516666"},
+        {"2500.0000", false, "0.000000", 0.0},  // whole degrees: no decimals to cut
+        {"2500.0000", true, "-0.000000", -0.0}, // the "-" goes in front anyway
+        {"", true, "0.000000", 0.0},            // no "." at all
+        {".5", false, "0.000000", 0.0},         // "." in the first or second character
+        {"1.5", true, "0.000000", 0.0},
+        {"02.1234", false, "0.03539", 0.03539}, // empty degrees text
+        {"4807.038", true, "-48.1173", -48.1173},
+        {"01131.000", true, "-11.516666", -(11.0 + 31.0 / 60.0)},
+        {"0000.0009", false, "1.5E-05", 0.0009 / 60.0}, // the general format's exponent form
+        {"125E-700.0000", true, "-1.25E-05", -1.25e-5}, // the degrees text's own exponent
+        {"-1234.5678", false, "-11.42387", -11.42387},  // a minus in the raw text
+        {"-1234.5678", true, "--11.42387", kNaN},       // and the hemisphere's: no number
     };
     std::string out;
     for (const auto& c : cases) {
-        ConvertCoordinate(c.raw, c.negative, '.', out);
+        const double number = ConvertCoordinate(c.raw, c.negative, '.', out);
         EXPECT_EQ(out, c.expected) << c.raw;
+        if (std::isnan(c.number)) {
+            EXPECT_TRUE(std::isnan(number)) << c.raw;
+        } else {
+            EXPECT_DOUBLE_EQ(number, c.number) << c.raw;
+            EXPECT_EQ(std::signbit(number), std::signbit(c.number)) << c.raw;
+        }
     }
+    // A separator the general format would write as a digit, a sign or the
+    // exponent's letter leaves no decimals to find.
+    for (const char separator : {'7', '-', 'E'}) {
+        EXPECT_EQ(ConvertCoordinate("4807.038", true, separator, out), 0.0) << separator;
+        EXPECT_EQ(out, "-0.000000") << separator;
+    }
+    EXPECT_DOUBLE_EQ(ConvertCoordinate("4807.038", false, ' ', out), 48.1173);
+    EXPECT_EQ(out, "48.1173");
 }
 
 TEST_F(LogReaderTest, ChecksumMustBeUpperCaseHexWithLeadingZero) {
@@ -142,6 +171,9 @@ TEST_F(LogReaderTest, GSensorLinesByColumn) {
     EXPECT_EQ(store->GsZ[0], "80");
     EXPECT_EQ(store->GsX[1], "");
     EXPECT_EQ(store->GsX[2], "0");
+    // As numbers: signed bytes; a short line's missing columns are 0.
+    EXPECT_EQ(store->GSensor[0], (GSensorSample{1, -1, -128}));
+    EXPECT_EQ(store->GSensor[1], (GSensorSample{0, 0, 0}));
 }
 
 TEST_F(LogReaderTest, GSensorWithoutGpsKeepsResetValues) {
@@ -165,6 +197,9 @@ TEST_F(LogReaderTest, SlotsWithoutRecordCarryTheLastRecordForward) {
         EXPECT_EQ(store->GpsSec[s], s);
     }
     EXPECT_EQ(store->GpsLat[5], ""); // past RecSeconds: untouched
+    EXPECT_EQ(store->Position[4].lat, store->Position[1].lat);
+    EXPECT_TRUE(std::isnan(store->Position[5].lat));
+    EXPECT_TRUE(std::isnan(store->SpeedKmh[5]));
 }
 
 TEST_F(LogReaderTest, EveryLineEndEndsALine) {
