@@ -116,7 +116,8 @@ void Measure(const char* name, const MapTileLayer& layer, tiles::TileSchemeHandl
     view.resize(300, 280);
     view.show();
     MapPageWriter writer(text, file, view, state);
-    writer.Print_googleMap("new google.maps.LatLng(" + lat + "," + lon + ")", lat, lon);
+    const GeoPoint at{std::atof(lat.c_str()), std::atof(lon.c_str())};
+    writer.Write({&at, 1}, at);
     QElapsedTimer clock;
     clock.start();
     while ((view.Busy() || !Run(view, QString::fromLatin1(kFind)).toBool()) &&

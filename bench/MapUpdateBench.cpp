@@ -61,14 +61,16 @@ double ThreadCpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// A drive east along a parallel, one point a second.
+// A drive east along a parallel, one point a second, with the texts the
+// reader writes beside the numbers (six decimals, as a side log's
+// positions have).
 void FillTrack(TrackStore& track) {
-    char text[32];
     for (int s = 0; s <= LastSlot; ++s) {
-        std::snprintf(text, sizeof text, "%.6f", 25.041700);
-        track.GpsLat[s] = text;
-        std::snprintf(text, sizeof text, "%.6f", 121.400000 + s * 0.000130);
-        track.GpsLon[s] = text;
+        track.Position[s] = {25.0417013, 121.4000003 + s * 0.000130};
+        track.GpsLat[s].clear();
+        MapPageText::AppendCoordinate(track.GpsLat[s], track.Position[s].lat);
+        track.GpsLon[s].clear();
+        MapPageText::AppendCoordinate(track.GpsLon[s], track.Position[s].lon);
     }
     track.GpsCount = LastSlot + 1;
 }
@@ -96,6 +98,8 @@ Figures Run(bool reloadEverySecond, int seconds, const QString& folder) {
     MapBrowser view;
     view.resize(300, 280);
     view.show();
+    // One writer for the drive, as the window keeps one.
+    MapPageWriter writer(text, file, view, state);
 
     std::vector<double> tracks;
     const auto second = [&](int s) {
@@ -104,11 +108,10 @@ Figures Run(bool reloadEverySecond, int seconds, const QString& folder) {
         BuildMapTrack(track, s, track.MapTrack);
         tracks.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
         if (reloadEverySecond) { // the page loaded from its file every second, as before
-            file.Write(text.Page(track.MapTrack, track.GpsLat[s], track.GpsLon[s]));
+            file.Write(text.Page(track.MapTrack, track.Position[s]));
             view.Navigate2(folder.toStdString() + "/googlemap.html");
         } else {
-            MapPageWriter writer(text, file, view, state);
-            writer.Print_googleMap(track.MapTrack, track.GpsLat[s], track.GpsLon[s]);
+            writer.Write(track.MapTrack, track.Position[s]);
         }
     };
     const auto waitIdle = [&] {
@@ -207,27 +210,39 @@ int main(int argc, char** argv) {
     MapPageText text;
     PageFile file(dir.path().toStdString(), dir.filePath(QStringLiteral("data")).toStdString());
     MapRouteUpdate update;
-    std::string previous;
+    std::vector<GeoPoint> previous;
     BuildMapTrack(track, LastSlot - 1, previous);
     constexpr int kRounds = 200;
+    // The page as the writer makes it every second: the route of the second
+    // before kept, the new point added (not timed: the route before).
+    MapPageRoute items;
+    qint64 writeNsecs = 0;
     QElapsedTimer clock;
-    clock.start();
+    for (int i = 0; i < kRounds; ++i) {
+        items.Items(previous);
+        clock.restart();
+        file.Write(text.Page(items.Items(track.MapTrack), track.Position[LastSlot]));
+        writeNsecs += clock.nsecsElapsed();
+    }
+    const double writeMs = static_cast<double>(writeNsecs) / 1e6 / kRounds;
+    // The same page written whole, its route formatted from the first point.
+    clock.restart();
     for (int i = 0; i < kRounds; ++i)
-        file.Write(text.Page(track.MapTrack, track.GpsLat[LastSlot], track.GpsLon[LastSlot]));
-    const double writeMs = static_cast<double>(clock.nsecsElapsed()) / 1e6 / kRounds;
+        file.Write(text.Page(track.MapTrack, track.Position[LastSlot]));
+    const double wholeMs = static_cast<double>(clock.nsecsElapsed()) / 1e6 / kRounds;
     // The second before sent first (not timed), then the one that adds a point.
     std::size_t bytes = 0;
     qint64 nsecs = 0;
     for (int i = 0; i < kRounds; ++i) {
         update.Forget();
-        update.Next(previous, track.GpsLat[LastSlot - 1], track.GpsLon[LastSlot - 1], false);
+        update.Next(previous, track.Position[LastSlot - 1], false);
         clock.restart();
-        bytes += update.Next(track.MapTrack, track.GpsLat[LastSlot], track.GpsLon[LastSlot], false)
-                     .size();
+        bytes += update.Next(track.MapTrack, track.Position[LastSlot], false).size();
         nsecs += clock.nsecsElapsed();
     }
     const double scriptMs = static_cast<double>(nsecs) / 1e6 / kRounds;
-    std::printf("page bytes and file, ms %.3f; script for one second, ms %.3f (%zu bytes)\n",
-                writeMs, scriptMs, bytes / kRounds);
+    std::printf("page bytes and file, ms %.3f (its route written whole: %.3f); script for one "
+                "second, ms %.3f (%zu bytes)\n",
+                writeMs, wholeMs, scriptMs, bytes / kRounds);
     return 0;
 }

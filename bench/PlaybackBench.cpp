@@ -46,8 +46,7 @@ public:
     }
     void Draw_StopChart() override {}
     void MoveChartCursorHome() override {}
-    bool Print_googleMap(const std::string& route, const std::string&,
-                         const std::string&) override {
+    bool Print_googleMap(std::span<const GeoPoint> route, const GeoPoint&) override {
         benchmark::DoNotOptimize(route.data());
         return true;
     }
@@ -71,6 +70,7 @@ std::unique_ptr<TrackStore> Drive() {
         t->GpsLat[s] = text;
         std::snprintf(text, sizeof text, "121.%06d", 500000 + s);
         t->GpsLon[s] = text;
+        t->Position[s] = {25.05 + s * 1e-6, 121.5 + s * 1e-6};
         t->GpsLatRaw[s] = "2503.5390";
         t->GpsNS[s] = "N";
         t->GpsLonRaw[s] = "12130.2000";

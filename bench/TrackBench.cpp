@@ -145,7 +145,7 @@ void BM_MapTrackRebuildAt3000(benchmark::State& state) {
     }
     state.counters["allocs_per_rebuild"] =
         static_cast<double>(gAllocations.load() - before) / static_cast<double>(state.iterations());
-    state.counters["track_bytes"] = static_cast<double>(store->MapTrack.size());
+    state.counters["track_points"] = static_cast<double>(store->MapTrack.size());
 }
 BENCHMARK(BM_MapTrackRebuildAt3000)->Unit(benchmark::kMicrosecond);
 

@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
     form.Draw_SpeedTrace(vireo::Form1::TraceForm::Load);
     const double chart = Ms(clock);
     clock.restart();
-    form.Print_googleMap(form.Track->MapTrack, form.Track->GpsLat[3000], form.Track->GpsLon[3000]);
+    form.Print_googleMap(form.Track->MapTrack, form.Track->Position[3000]);
     form.WebBrowser1->Refresh2();
     const double page = Ms(clock);
     clock.restart();

@@ -10,12 +10,15 @@
 #include "track/TrackStore.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -80,37 +83,44 @@ void CheckReadout(const vireo::TrackStore& store, int slot) {
     }
 }
 
-// Whatever the log holds reaches the map page only as coordinate texts: the
-// route is a list of "new google.maps.LatLng(lat,lon)," lines and the page
-// holds no more markup or quotes than its template.
+// A converted slot's numbers say what its texts say: the page writes each
+// coordinate's number as the reader wrote its text, and only a text with
+// two signs ("--11.42387") is no number.
+void CheckNumbers(const vireo::TrackStore& store, int slot) {
+    const vireo::GeoPoint p = store.Position[slot];
+    for (const auto& [number, text] :
+         {std::pair{p.lat, &store.GpsLat[slot]}, std::pair{p.lon, &store.GpsLon[slot]}}) {
+        if (std::isnan(number)) {
+            if (text->substr(0, 2) != "--")
+                Fail("a coordinate without a number", slot, *text);
+            continue;
+        }
+        std::string written;
+        vireo::MapPageText::AppendCoordinate(written, number);
+        if (written != *text)
+            Fail("the page writes another coordinate than the text", slot, *text + " " + written);
+    }
+    if (std::isnan(store.SpeedKmh[slot]) || std::isnan(store.Course[slot]))
+        Fail("a converted slot without speed or course", slot, store.GpsSpeed[slot]);
+}
+
+// Whatever the log holds reaches the map page only as coordinates: the
+// route's items are points whose texts are the slots' texts (or NaN), and
+// the page holds no more markup or quotes than its template.
 void CheckMapPage(const vireo::TrackStore& store, int slot) {
     static const vireo::MapPageText text;
-    std::string_view route = store.MapTrack;
-    constexpr std::string_view kOpen = "new google.maps.LatLng(";
-    constexpr std::string_view kClose = "),\r\n";
-    while (!route.empty()) {
-        if (route.substr(0, kOpen.size()) != kOpen)
-            Fail("map route line", slot, std::string(route.substr(0, 200)));
-        // The last point has no separator after its ")".
-        std::size_t close = route.find(kClose);
-        std::size_t next = close + kClose.size();
-        if (close == std::string_view::npos && route.back() == ')')
-            close = route.size() - 1, next = route.size();
-        if (close == std::string_view::npos)
-            Fail("map route line end", slot, std::string(route.substr(0, 200)));
-        const std::string_view pair = route.substr(kOpen.size(), close - kOpen.size());
-        const std::size_t comma = pair.find(',');
-        if (comma == std::string_view::npos ||
-            !IsCoordinateText(std::string(pair.substr(0, comma))) ||
-            !IsCoordinateText(std::string(pair.substr(comma + 1))))
-            Fail("map route point", slot, std::string(pair.substr(0, 200)));
-        route.remove_prefix(next);
-    }
-    static const std::string empty = text.Page("", "0.000000", "0.000000");
-    const std::string page = text.Page(store.MapTrack, store.GpsLat[slot], store.GpsLon[slot]);
+    static const std::string empty =
+        text.Page(std::vector<vireo::GeoPoint>{}, vireo::GeoPoint{0.0, 0.0});
+    const std::string page = text.Page(store.MapTrack, store.Position[slot]);
     for (const char c : {'<', '>', '"', '\'', '\\', '`'})
         if (std::count(page.begin(), page.end(), c) != std::count(empty.begin(), empty.end(), c))
             Fail("map page markup", slot, std::string(1, c));
+    std::size_t items = 0;
+    for (std::size_t at = page.find("new google.maps.LatLng("); at != std::string::npos;
+         at = page.find("new google.maps.LatLng(", at + 1))
+        ++items;
+    if (items != store.MapTrack.size() + 2) // the centre and the marker too
+        Fail("map route items", slot, std::to_string(items));
 }
 
 } // namespace
@@ -150,6 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 Fail("GpsCourse", s, store->GpsCourse[s]);
             if (store->GpsSec[s] != s)
                 Fail("GpsSec", s, "");
+            CheckNumbers(*store, s);
         }
         vireo::ApplySpeedPlausibility(*store, store->GpsCount);
         if (store->MaxSpeed < 0 || store->MaxSpeed > 500)

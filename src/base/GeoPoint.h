@@ -12,6 +12,7 @@ namespace vireo {
 struct GeoPoint {
     double lat = 0.0;
     double lon = 0.0;
+    bool operator==(const GeoPoint&) const = default;
 };
 
 // A point that is none: neither number is one.

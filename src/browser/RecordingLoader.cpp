@@ -152,7 +152,7 @@ void RecordingLoader::ShowTrack() {
     const MapTrackResult route = BuildMapTrack(track_, track_.GpsCount - 1, track_.MapTrack);
     const int k = route.LastSlot;
     track_.MapHasTrack = route.HasPoint;
-    host_.Print_googleMap(track_.MapTrack, track_.GpsLat[k], track_.GpsLon[k]);
+    host_.Print_googleMap(track_.MapTrack, track_.Position[k]);
     host_.Refresh2();
 
     track_.CurSec = 0;

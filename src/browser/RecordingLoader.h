@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace vireo {
@@ -82,8 +83,7 @@ public:
     virtual void ClearGpsReadout() = 0;
 
     // The map page and the browser's refresh.
-    virtual bool Print_googleMap(const std::string& PrintData, const std::string& GxData,
-                                 const std::string& Gydata) = 0;
+    virtual bool Print_googleMap(std::span<const GeoPoint> route, const GeoPoint& marker) = 0;
     virtual void Refresh2() = 0;
 };
 

@@ -225,14 +225,13 @@ void MapBrowser::Navigate2(const std::string& path) {
     load(navigated_);
 }
 
-void MapBrowser::ShowPage(const std::string& path, const std::string& PrintData,
-                          const std::string& GxData, const std::string& Gydata) {
+void MapBrowser::ShowPage(const std::string& path, std::span<const GeoPoint> route,
+                          const GeoPoint& marker) {
     written_ = PageUrl(path);
-    route_ = PrintData;
-    lat_ = GxData;
-    lon_ = Gydata;
+    route_.assign(route.begin(), route.end());
+    marker_ = marker;
     if (navigated_ == written_)
-        return; // the load under way gets these texts when it has finished
+        return; // the load under way gets this route when it has finished
     if (!navigated_.isEmpty() || shown_ != written_) {
         Navigate2(path);
         return;
@@ -277,20 +276,19 @@ void MapBrowser::SendDrive() {
 
 void MapBrowser::ClearRoute() {
     route_.clear();
-    lat_.clear();
-    lon_.clear();
+    marker_ = kNoPoint;
     if (!drive_.isEmpty())
         ShowDrive({});
-    // A load under way gets the empty texts when it has finished, and a
+    // A load under way gets the empty route when it has finished, and a
     // page loaded later (a reload from its file) too.
     if (!written_.isEmpty() && navigated_.isEmpty() && shown_ == written_)
         SendUpdate();
 }
 
-// The texts go to the page as numbers (MapRouteUpdate reads them), never as
-// code: a coordinate that is no number cannot break or hang the map.
+// The route goes to the page as numbers of places only (MapRouteUpdate): a
+// coordinate that is no place cannot break or hang the map.
 void MapBrowser::SendUpdate() {
-    const std::string script = update_.Next(route_, lat_, lon_, resetView_);
+    const std::string script = update_.Next(route_, marker_, resetView_);
     resetView_ = false;
     const std::size_t expected = update_.PointCount();
     const int serial = pageSerial_;
@@ -326,7 +324,7 @@ void MapBrowser::UpdateDone(int pageSerial, std::size_t expected, const QVariant
     emit MapUpdated();
 }
 
-// A loaded page of ours gets the texts it was written from at once: its own
+// A loaded page of ours gets the route it was written from at once: its own
 // script may have stopped at a coordinate that is no number, and a page
 // rewritten while it loaded may have been read before the rewrite.
 void MapBrowser::LoadFinished(bool ok) {

@@ -4,8 +4,8 @@
 //
 // The first page is loaded from its file; after that every page written for
 // the same file updates the map that is showing (route, marker, centre)
-// from the texts it was written from, so the map neither reloads nor blinks,
-// and keeps the zoom the user chose.
+// from the numbers it was written from, so the map neither reloads nor
+// blinks, and keeps the zoom the user chose.
 
 #include "map/MapBrowserPort.h"
 #include "map/MapRouteUpdate.h"
@@ -63,8 +63,8 @@ public:
     // The page just written: updates the map in place when it shows this
     // page, loads it otherwise (the first page, another folder, an update
     // that failed).
-    void ShowPage(const std::string& path, const std::string& PrintData, const std::string& GxData,
-                  const std::string& Gydata) override;
+    void ShowPage(const std::string& path, std::span<const GeoPoint> route,
+                  const GeoPoint& marker) override;
 
     // The next page starts a new route (a recording was loaded): the map
     // goes back to the page's zoom instead of the one the user chose.
@@ -94,7 +94,7 @@ signals:
     // Every console message of a page: level as QWebEnginePage's
     // JavaScriptConsoleMessageLevel.
     void ScriptMessage(int level, const QString& message, int line, const QString& source);
-    // The map has taken the texts of the page last written (after a load or
+    // The map has taken the route of the page last written (after a load or
     // an update in place).
     void MapUpdated();
 
@@ -111,9 +111,11 @@ private:
     QUrl navigated_; // the page of the last Navigate2, until it has loaded
     QUrl shown_;     // the page loaded and kept up to date by updates
 
-    // The texts of the page last written through ShowPage, and its file.
+    // The route and marker of the page last written through ShowPage, and
+    // its file.
     QUrl written_;
-    std::string route_, lat_, lon_;
+    std::vector<GeoPoint> route_;
+    GeoPoint marker_ = kNoPoint;
     QString drive_; // the drive's parts as a JSON array, "" for none
     void SendDrive();
     MapRouteUpdate update_;

@@ -2,6 +2,9 @@
 // What the map needs of the web browser that shows the page. The real one is
 // MapBrowser (Qt WebEngine); tests use a fake.
 
+#include "base/GeoPoint.h"
+
+#include <span>
 #include <string>
 
 namespace vireo {
@@ -15,11 +18,11 @@ public:
     virtual void Refresh2() = 0;
     // True while a page is loading.
     virtual bool Busy() const = 0;
-    // Show the page just written at path from these texts (those it was
-    // written from). A view that shows this page already may bring its map
-    // up to date in place instead of loading the file again.
-    virtual void ShowPage(const std::string& path, const std::string& /*PrintData*/,
-                          const std::string& /*GxData*/, const std::string& /*Gydata*/) {
+    // Show the page just written at path for this route and marker (those
+    // it was written from). A view that shows this page already may bring its
+    // map up to date in place instead of loading the file again.
+    virtual void ShowPage(const std::string& path, std::span<const GeoPoint> /*route*/,
+                          const GeoPoint& /*marker*/) {
         Navigate2(path);
     }
 };

@@ -1,5 +1,10 @@
 #include "map/MapPageText.h"
 
+#include "base/NumberText.h"
+
+#include <algorithm>
+#include <cmath>
+
 #ifndef VIREO_MAP_HOST
 #error "VIREO_MAP_HOST must name the map service's host"
 #endif
@@ -68,27 +73,74 @@ bool MapPageText::Set_GData() {
     return true;
 }
 
-std::string MapPageText::Page(const std::string& PrintData, const std::string& GxData,
-                              const std::string& Gydata) const {
+void MapPageText::AppendCoordinate(std::string& out, double degrees) {
+    if (!std::isfinite(degrees)) {
+        out.append("NaN"); // no number: the page's script leaves the point out
+        return;
+    }
+    if (degrees == 0.0) {
+        if (std::signbit(degrees))
+            out.push_back('-');
+        out.append("0.000000");
+        return;
+    }
+    if (!AppendCutSixDecimals(out, degrees))
+        out.append(GeneralNumberText(degrees, '.')); // "25", "1E-05": no decimals to cut
+}
+
+std::string MapPageText::Page(std::span<const GeoPoint> route, const GeoPoint& marker) const {
+    MapPageRoute items;
+    return Page(items.Items(route), marker);
+}
+
+std::string MapPageText::Page(std::string_view routeItems, const GeoPoint& marker) const {
     std::string out;
-    out.reserve(2048 + PrintData.size());
-    const auto write = [&out](const std::string& text) {
+    out.reserve(2048 + routeItems.size());
+    const auto write = [&out](std::string_view text) {
         out += text;
+        out += "\r\n";
+    };
+    const auto writeMarker = [&out, &marker](std::string_view before, std::string_view after) {
+        out += before;
+        AppendCoordinate(out, marker.lat);
+        out += ',';
+        AppendCoordinate(out, marker.lon);
+        out += after;
         out += "\r\n";
     };
     const auto& t = PageTemplate_;
     for (std::size_t i = 0; i <= 16; ++i)
         write(t[i]);
-    write(t[17] + GxData + "," + Gydata + "),");
+    writeMarker(t[17], "),");
     for (std::size_t i = 18; i <= 22; ++i)
         write(t[i]);
-    write(t[23] + GxData + "," + Gydata + ");");
+    writeMarker(t[23], ");");
     for (std::size_t i = 24; i <= 29; ++i)
         write(t[i]);
-    write(PrintData);
+    write(routeItems);
     for (std::size_t i = 30; i <= 46; ++i)
         write(t[i]);
     return out;
+}
+
+const std::string& MapPageRoute::Items(std::span<const GeoPoint> route) {
+    const bool grew = route.size() >= points_.size() &&
+                      std::equal(points_.begin(), points_.end(), route.begin(), SameBits);
+    if (!grew) {
+        points_.clear();
+        items_.clear();
+    }
+    for (std::size_t i = points_.size(); i < route.size(); ++i) {
+        if (i > 0)
+            items_ += ",\r\n";
+        items_ += "new google.maps.LatLng(";
+        MapPageText::AppendCoordinate(items_, route[i].lat);
+        items_ += ',';
+        MapPageText::AppendCoordinate(items_, route[i].lon);
+        items_ += ')';
+    }
+    points_.assign(route.begin(), route.end());
+    return items_;
 }
 
 } // namespace vireo

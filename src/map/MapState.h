@@ -11,7 +11,7 @@ struct MapState {
     bool MapReachable = false; // the start-up probe's answer; the readiness tick makes it true
     bool MapIdle = true;       // false only inside the deferred refresh
     bool MapDeferredRefresh = false;
-    std::int16_t PageWriteCount = 0;   // every Print_googleMap call, wraps in 16 bits
+    std::int16_t PageWriteCount = 0;   // every page write, wraps in 16 bits
     std::int16_t PageRefreshCount = 0; // refreshes done by the deferred refresh
     std::int16_t StartMapDelay = 0;    // start-delay ticks still to wait for the first page
 };

@@ -12,7 +12,7 @@ void MapTimers::StartDelayTick() {
         return;
     }
     host_.SetStartDelayEnabled(false);
-    host_.Print_googleMap(kStartRoute, kStartCoordinate, kStartCoordinate);
+    host_.Print_googleMap({&kStartPoint, 1}, kStartPoint);
 }
 
 void MapTimers::ReadinessTick() {

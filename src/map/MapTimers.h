@@ -3,9 +3,10 @@
 // page writer and the browser belong to the main window; they are reached
 // through MapTimerHost so the ticks can be tested without Qt.
 
+#include "base/GeoPoint.h"
 #include "map/MapState.h"
 
-#include <string>
+#include <span>
 
 namespace vireo {
 
@@ -14,8 +15,7 @@ public:
     virtual ~MapTimerHost() = default;
     // Switches the start-up delay's timer on or off.
     virtual void SetStartDelayEnabled(bool enabled) = 0;
-    virtual bool Print_googleMap(const std::string& PrintData, const std::string& GxData,
-                                 const std::string& Gydata) = 0;
+    virtual bool Print_googleMap(std::span<const GeoPoint> route, const GeoPoint& marker) = 0;
     virtual bool Busy() = 0;
     virtual void Refresh2() = 0;
 };
@@ -27,9 +27,9 @@ public:
     static constexpr int kReadinessIntervalMs = 1000;
     static constexpr int kDeferredRefreshIntervalMs = 1000;
     static constexpr std::int16_t kStartMapDelay = 20;
-    // The first page: a one-point route at latitude 0, longitude 0.
-    static constexpr const char* kStartRoute = "new google.maps.LatLng(0.000000,0.000000)";
-    static constexpr const char* kStartCoordinate = "0.000000";
+    // The first page: a one-point route at latitude 0, longitude 0, the
+    // marker there too.
+    static constexpr GeoPoint kStartPoint{0.0, 0.0};
 
     MapTimers(MapState& state, MapTimerHost& host);
 

@@ -69,9 +69,8 @@ void PlaybackControls::Stop() {
     view_.MoveChartCursorHome();
     if (track.MapHasTrack) {
         // The map shows the start of the drive.
-        const std::string lat = track.GpsLat[0];
-        const std::string lon = track.GpsLon[0];
-        view_.Print_googleMap("new google.maps.LatLng(" + lat + "," + lon + ")", lat, lon);
+        const GeoPoint start = track.Position[0];
+        view_.Print_googleMap({&start, 1}, start);
         track.CurSec = 0;
         view_.Show_GpsReadout(0, ":");
         view_.Draw_StopChart();

@@ -4,8 +4,10 @@
 // and the map's refresh timer. The window implements it over its controls;
 // tests implement it with a recorder, so the handlers run without Qt.
 
+#include "base/GeoPoint.h"
 #include "playback/SpeedChart.h"
 
+#include <span>
 #include <string>
 
 namespace vireo {
@@ -48,8 +50,7 @@ public:
     virtual void MoveChartCursorHome() = 0;
 
     // The map page and its browser.
-    virtual bool Print_googleMap(const std::string& PrintData, const std::string& GxData,
-                                 const std::string& Gydata) = 0;
+    virtual bool Print_googleMap(std::span<const GeoPoint> route, const GeoPoint& marker) = 0;
     virtual void Refresh2() = 0;
     // Lets pending window events run once.
     virtual void LetEventsRun() = 0;

@@ -82,10 +82,7 @@ void SynchronizedReadout::FollowPosition(double position) {
         if (second != v_.MapTrackSec && !v_.Map.MapDeferredRefresh) {
             v_.MapTrackSec = static_cast<std::int16_t>(second);
             BuildMapTrack(track, second, track.MapTrack);
-            // Copies: the events let run below may load another recording.
-            const std::string lat = track.GpsLat[second];
-            const std::string lon = track.GpsLon[second];
-            view_.Print_googleMap(track.MapTrack, lat, lon);
+            view_.Print_googleMap(track.MapTrack, track.Position[second]);
             view_.LetEventsRun();
             if (v_.Map.MapReady && track.MapHasTrack && v_.Map.MapIdle)
                 view_.Refresh2();

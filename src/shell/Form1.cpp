@@ -472,9 +472,8 @@ bool Form1::Set_GData() {
     return PageText_.Set_GData();
 }
 
-bool Form1::Print_googleMap(const std::string& PrintData, const std::string& GxData,
-                            const std::string& Gydata) {
-    const bool written = PageWriter_->Print_googleMap(PrintData, GxData, Gydata);
+bool Form1::Print_googleMap(std::span<const GeoPoint> route, const GeoPoint& marker) {
+    const bool written = PageWriter_->Write(route, marker);
     Show_MapNote(!written);
     // The start-up page (centred on 0, 0) is no recording's: with none
     // loaded the map shows neither route nor marker.

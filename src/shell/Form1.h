@@ -74,8 +74,7 @@ public:
     // writer that puts a page with this route and marker on disk and points
     // the map view at it. False when no folder would take the page.
     bool Set_GData();
-    bool Print_googleMap(const std::string& PrintData, const std::string& GxData,
-                         const std::string& Gydata) override;
+    bool Print_googleMap(std::span<const GeoPoint> route, const GeoPoint& marker) override;
     // Full path of the page last written ("" before the first one).
     const std::string& PagePath() const { return PageWriter_->PagePath(); }
 

@@ -258,10 +258,9 @@ public:
         for (QLabel* label : {f.Label10, f.Label15, f.Label16, f.Label17})
             label->clear();
     }
-    bool Print_googleMap(const std::string& PrintData, const std::string& GxData,
-                         const std::string& Gydata) override {
+    bool Print_googleMap(std::span<const GeoPoint> route, const GeoPoint& marker) override {
         f.WebBrowser1->StartNewRoute(); // a new recording: the page's zoom again
-        return f.Print_googleMap(PrintData, GxData, Gydata);
+        return f.Print_googleMap(route, marker);
     }
     void Refresh2() override { f.WebBrowser1->Refresh2(); }
 

@@ -302,9 +302,8 @@ public:
     }
     void Draw_StopChart() override { form_.Draw_StopChart(); }
     void MoveChartCursorHome() override { form_.Move_ChartCursorHome(); }
-    bool Print_googleMap(const std::string& PrintData, const std::string& GxData,
-                         const std::string& Gydata) override {
-        return form_.Print_googleMap(PrintData, GxData, Gydata);
+    bool Print_googleMap(std::span<const GeoPoint> route, const GeoPoint& marker) override {
+        return form_.Print_googleMap(route, marker);
     }
     void Refresh2() override { form_.WebBrowser1->Refresh2(); }
     void LetEventsRun() override { form_.Let_EventsRun(); }

@@ -1,14 +1,15 @@
 #pragma once
-// The route the map page draws: items "new google.maps.LatLng(lat,lon)"
-// separated by "," and CR LF, built from the converted coordinates of slots
-// 0 to n. The loader builds it over the stored records, the readout over the
-// seconds played so far.
+// The route the map draws: the positions of slots 0 to n, in order, as
+// numbers. The loader builds it over the stored records, the readout over
+// the seconds played so far; the map page writes it as its script's text.
 
+#include "base/GeoPoint.h"
 #include "track/TrackStore.h"
 
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace vireo {
 
@@ -20,7 +21,9 @@ struct MapTrackResult {
 // Calls onPoint(slot) for each slot firstSlot..lastSlot (clamped to
 // 0..3000; none when lastSlot is negative) that the map track takes: slots
 // whose GpsLat or GpsLon is "0.000000" are skipped, and so is a slot equal
-// to the last point taken.
+// to the last point taken. The texts decide (what the read-out and the page
+// show): two seconds whose positions differ below the texts' six decimals
+// are one point.
 template <class OnPoint>
 void ForEachMapTrackPoint(const TrackStore& store, int firstSlot, int lastSlot, OnPoint&& onPoint) {
     const int last = lastSlot < LastSlot ? lastSlot : LastSlot;
@@ -45,8 +48,9 @@ void ForEachMapTrackPoint(const TrackStore& store, int lastSlot, OnPoint&& onPoi
     ForEachMapTrackPoint(store, 0, lastSlot, std::forward<OnPoint>(onPoint));
 }
 
-// Writes the map track over slots 0..lastSlot into `track`, reusing its
-// buffer (pass the store's MapTrack).
-MapTrackResult BuildMapTrack(const TrackStore& store, int lastSlot, std::string& track);
+// Puts the positions of the map track over slots 0..lastSlot into `track`,
+// reusing its storage (pass the store's MapTrack). Whether each is a place
+// the map can draw is the map's to decide (IsPlace).
+MapTrackResult BuildMapTrack(const TrackStore& store, int lastSlot, std::vector<GeoPoint>& track);
 
 } // namespace vireo

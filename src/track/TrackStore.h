@@ -14,11 +14,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vireo {
 
 struct TrackStore {
-    TrackStore() = default;
+    TrackStore() { MapTrack.reserve(SlotCount); }
     TrackStore(const TrackStore&) = delete;
     TrackStore& operator=(const TrackStore&) = delete;
 
@@ -62,7 +63,7 @@ struct TrackStore {
     std::int16_t GpsCount = 0;       // accepted GPS records, in slots 0..GpsCount-1 (at most 3001)
     std::int16_t GsCount = 0;        // G-sensor records, in slots 0..GsCount-1 (at most 3001)
     std::int16_t CurSec = 0;         // second the readout shows
-    std::string MapTrack;            // the map track text
+    std::vector<GeoPoint> MapTrack;  // the map track's points (see MapTrack.h)
     bool MapHasTrack = false;        // a point went into MapTrack during this load
     std::int16_t MaxSpeed = 0;       // highest plausible GpsSpeed
     std::int16_t SpeedScale = 0;     // chart: twips per km/h

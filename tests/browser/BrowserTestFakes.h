@@ -172,7 +172,8 @@ public:
     std::string gpsReadout = "old";
     std::string gsReadout = "old";
     struct Page {
-        std::string track, lat, lon;
+        std::vector<GeoPoint> route;
+        GeoPoint marker;
     };
     std::vector<Page> pages;
 
@@ -219,10 +220,9 @@ public:
         log_.push_back("ClearGpsReadout");
         gpsReadout.clear();
     }
-    bool Print_googleMap(const std::string& PrintData, const std::string& GxData,
-                         const std::string& Gydata) override {
+    bool Print_googleMap(std::span<const GeoPoint> route, const GeoPoint& marker) override {
         log_.push_back("Print_googleMap");
-        pages.push_back({PrintData, GxData, Gydata});
+        pages.push_back({{route.begin(), route.end()}, marker});
         return true;
     }
     void Refresh2() override { log_.push_back("Refresh2"); }

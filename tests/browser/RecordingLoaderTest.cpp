@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -93,10 +94,13 @@ TEST_F(LoaderTest, ARowLoadsInTheStepsOrder) {
     EXPECT_FALSE(host.mapReady);
     // The route has its two distinct points; the marker is at the last one.
     ASSERT_EQ(host.pages.size(), 1u);
-    EXPECT_EQ(host.pages[0].track, "new google.maps.LatLng(25.03539,121.509463),\r\n"
-                                   "new google.maps.LatLng(25.037056,121.51113)");
-    EXPECT_EQ(host.pages[0].lat, "25.037056");
-    EXPECT_EQ(host.pages[0].lon, "121.51113");
+    const auto& route = host.pages[0].route;
+    ASSERT_EQ(route.size(), 2u);
+    EXPECT_DOUBLE_EQ(route[0].lat, 25.03539);
+    EXPECT_DOUBLE_EQ(route[0].lon, 121.0 + 30.5678 / 60.0);
+    EXPECT_DOUBLE_EQ(route[1].lat, 25.0 + 2.2234 / 60.0);
+    EXPECT_DOUBLE_EQ(route[1].lon, 121.0 + 30.6678 / 60.0);
+    EXPECT_EQ(host.pages[0].marker, route[1]);
     EXPECT_EQ(player.FileName(), video);
     EXPECT_FALSE(player.playing);
     EXPECT_TRUE(activity.Idle());
@@ -148,8 +152,9 @@ TEST_F(LoaderTest, ImplausibleSpeedsBecomeZeroAndNoRouteKeepsTheMarkerAtSlotZero
     // Every latitude reads "0.000000": no route, the page is still written.
     EXPECT_FALSE(track->MapHasTrack);
     ASSERT_EQ(host.pages.size(), 1u);
-    EXPECT_EQ(host.pages[0].track, "");
-    EXPECT_EQ(host.pages[0].lat, "0.000000");
+    EXPECT_TRUE(host.pages[0].route.empty());
+    EXPECT_EQ(host.pages[0].marker.lat, 0.0);
+    EXPECT_FALSE(std::signbit(host.pages[0].marker.lat));
 }
 
 TEST_F(LoaderTest, APlayingVideoIsStoppedButAPausedOneIsNot) {

@@ -34,6 +34,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -55,17 +57,22 @@ QPointF World(double lat, double lon) {
     return {scale * (0.5 + lon / 360.0), scale * (0.5 - std::log((1 + s) / (1 - s)) / (4 * M_PI))};
 }
 
-// The point at a world pixel of the page's zoom, as the page's texts give
-// it (six decimals).
-std::pair<std::string, std::string> PlaceText(QPointF world) {
+// A number to six decimals, as a side log's positions come.
+double Six(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", value);
+    return std::strtod(text, nullptr);
+}
+
+// The point at a world pixel of the page's zoom, to six decimals.
+GeoPoint PlaceAt(QPointF world) {
     const double scale = 256.0 * std::pow(2.0, kZoom);
     const double lon = world.x() / scale * 360.0 - 180.0;
     const double lat = std::atan(std::sinh(M_PI * (1 - 2 * world.y() / scale))) * 180.0 / M_PI;
-    char latText[32], lonText[32];
-    std::snprintf(latText, sizeof latText, "%.6f", lat);
-    std::snprintf(lonText, sizeof lonText, "%.6f", lon);
-    return {latText, lonText};
+    return {Six(lat), Six(lon)};
 }
+
+using Route = std::vector<GeoPoint>;
 
 // Where a point lands in the view for a map centred on (lat0, lon0).
 QPoint InView(double lat, double lon, double lat0, double lon0) {
@@ -110,16 +117,16 @@ protected:
                                            dir_.filePath(QStringLiteral("data")).toStdString());
     }
 
-    // Writes a page through Print_googleMap and waits (bounded) until the
+    // Writes a page through the page writer and waits (bounded) until the
     // map has taken it (loaded, or updated in place) and, unless told
     // otherwise, the marker has been placed.
-    QImage Show(MapBrowser& view, const std::string& route, const std::string& lat,
-                const std::string& lon, qint64* showMs = nullptr, bool withMarker = true) {
+    QImage Show(MapBrowser& view, const Route& route, const GeoPoint& marker,
+                qint64* showMs = nullptr, bool withMarker = true) {
         QSignalSpy updated(&view, &MapBrowser::MapUpdated);
         MapPageWriter writer(text_, *file_, view, state_);
         QElapsedTimer clock;
         clock.start();
-        EXPECT_TRUE(writer.Print_googleMap(route, lat, lon));
+        EXPECT_TRUE(writer.Write(route, marker));
         while ((updated.isEmpty() || view.Busy()) && clock.elapsed() < 20000)
             QTest::qWait(5);
         EXPECT_FALSE(updated.isEmpty()) << "the map did not take the page";
@@ -207,10 +214,8 @@ TEST_F(MapBrowserTest, RouteAndMarkerAreDrawnWhereTheProjectionPutsThem) {
     view.resize(kViewW, kViewH);
     view.show();
     // An L-shaped drive ending at the marker in the map's centre.
-    const std::string route = "new google.maps.LatLng(24.999500,120.999000),\r\n"
-                              "new google.maps.LatLng(24.999500,121.000000),\r\n"
-                              "new google.maps.LatLng(25.000000,121.000000)";
-    const QImage img = Show(view, route, "25.000000", "121.000000");
+    const Route route = {{24.9995, 120.999}, {24.9995, 121.0}, {25.0, 121.0}};
+    const QImage img = Show(view, route, {25.0, 121.0});
     ASSERT_EQ(img.size(), QSize(kViewW, kViewH));
 
     const QPoint start = InView(24.9995, 120.999, 25.0, 121.0);
@@ -245,12 +250,11 @@ TEST_F(MapBrowserTest, RewrittenPageUpdatesTheMapInPlaceAlsoWhenRefreshedAtOnce)
     view.resize(kViewW, kViewH);
     view.show();
     qint64 firstMs = 0, nextMs = 0;
-    Show(view, "new google.maps.LatLng(0.000000,0.000000)", "0.000000", "0.000000", &firstMs);
+    Show(view, {{0.0, 0.0}}, {0.0, 0.0}, &firstMs);
     ASSERT_EQ(view.LoadCount(), 1);
     // The next second of a drive: marker at the route's end, map centred on it.
-    const std::string route = "new google.maps.LatLng(51.500000,-0.120000),\r\n"
-                              "new google.maps.LatLng(51.500300,-0.120500)";
-    QImage img = Show(view, route, "51.500300", "-0.120500", &nextMs);
+    const Route route = {{51.5, -0.12}, {51.5003, -0.1205}};
+    QImage img = Show(view, route, {51.5003, -0.1205}, &nextMs);
     const QPoint start = InView(51.5, -0.12, 51.5003, -0.1205);
     EXPECT_TRUE(RedNear(img, (start + QPoint(150, 140)) / 2));
     EXPECT_EQ(MarkerBox(img), QRect(150 - kMarkerW / 2, 140 - kMarkerH, kMarkerW, kMarkerH));
@@ -258,12 +262,13 @@ TEST_F(MapBrowserTest, RewrittenPageUpdatesTheMapInPlaceAlsoWhenRefreshedAtOnce)
     // The readout's and the loader's way: write the page and refresh at
     // once. The map takes the new route where it is: no page load, the
     // marker never gone, never a white frame.
-    const std::string longer = route + ",\r\nnew google.maps.LatLng(51.500300,-0.121500)";
+    Route longer = route;
+    longer.push_back({51.5003, -0.1215});
     MapPageWriter writer(text_, *file_, view, state_);
     QSignalSpy updated(&view, &MapBrowser::MapUpdated);
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(writer.Print_googleMap(longer, "51.500300", "-0.121500"));
+    ASSERT_TRUE(writer.Write(longer, longer.back()));
     view.Refresh2();
     EXPECT_TRUE(view.Busy());
     int whiteFrames = 0, framesWithoutMarker = 0;
@@ -289,7 +294,7 @@ TEST_F(MapBrowserTest, RewrittenPageUpdatesTheMapInPlaceAlsoWhenRefreshedAtOnce)
     // The file on disk is still the whole page.
     QFile page(QString::fromStdString(writer.PagePath()));
     ASSERT_TRUE(page.open(QIODevice::ReadOnly));
-    EXPECT_EQ(page.readAll().toStdString(), text_.Page(longer, "51.500300", "-0.121500"));
+    EXPECT_EQ(page.readAll().toStdString(), text_.Page(longer, longer.back()));
     std::printf("first page %lld ms, next page %lld ms, write + refresh %lld ms\n",
                 static_cast<long long>(firstMs), static_cast<long long>(nextMs),
                 static_cast<long long>(updateMs));
@@ -302,11 +307,7 @@ TEST_F(MapBrowserTest, ZoomChosenByTheUserStaysUntilANewRoute) {
     view.resize(kViewW, kViewH);
     view.show();
     // Two points 0.001 degrees of longitude apart: about 93 px at the page's zoom.
-    const auto route = [](double lon) {
-        return "new google.maps.LatLng(25.000000,121.000000),\r\nnew "
-               "google.maps.LatLng(25.000000," +
-               std::to_string(lon).substr(0, 10) + ")";
-    };
+    const auto route = [](double lon) { return Route{{25.0, 121.0}, {25.0, lon}}; };
     const auto redWidth = [](const QImage& img) {
         int left = img.width(), right = -1;
         for (int y = 0; y < img.height(); ++y)
@@ -317,7 +318,7 @@ TEST_F(MapBrowserTest, ZoomChosenByTheUserStaysUntilANewRoute) {
                 }
         return right - left;
     };
-    QImage img = Show(view, route(121.001), "25.000000", "121.001000");
+    QImage img = Show(view, route(121.001), {25.0, 121.001});
     const int pageWidth = redWidth(img);
     ASSERT_NEAR(pageWidth, 93, 3);
 
@@ -331,8 +332,9 @@ TEST_F(MapBrowserTest, ZoomChosenByTheUserStaysUntilANewRoute) {
 
     // The drive goes on: the map follows at the user's zoom. (The frame
     // with the update follows the update a moment later.)
-    Show(view, route(121.001) + ",\r\nnew google.maps.LatLng(25.000000,121.001500)", "25.000000",
-         "121.001500");
+    Route further = route(121.001);
+    further.push_back({25.0, 121.0015});
+    Show(view, further, further.back());
     img = GrabWhen(view,
                    [&](const QImage& i) { return std::abs(redWidth(i) - pageWidth * 3 / 4) <= 3; });
     EXPECT_NEAR(redWidth(img), pageWidth * 3 / 4, 3);
@@ -340,7 +342,7 @@ TEST_F(MapBrowserTest, ZoomChosenByTheUserStaysUntilANewRoute) {
 
     // A new recording: the page's zoom again.
     view.StartNewRoute();
-    Show(view, route(121.001), "25.000000", "121.001000");
+    Show(view, route(121.001), {25.0, 121.001});
     img = GrabWhen(view, [&](const QImage& i) { return std::abs(redWidth(i) - pageWidth) <= 2; });
     EXPECT_NEAR(redWidth(img), pageWidth, 2);
     EXPECT_EQ(view.LoadCount(), 1);
@@ -348,20 +350,22 @@ TEST_F(MapBrowserTest, ZoomChosenByTheUserStaysUntilANewRoute) {
     EXPECT_TRUE(view.ScriptErrors().isEmpty()) << view.ScriptErrors().join('\n').toStdString();
 }
 
-// A latitude "--11.42387" (a south latitude whose raw text had a minus
-// already) makes the page's script a syntax error; a longitude "1.5E+20"
-// lies far beyond the map's tiles. Neither may break or hang the map: it
-// draws the points that are places, through a page load and through an
-// update in place alike, and its page answers at once afterwards.
+// A latitude that is no number (a south latitude whose raw text had a minus
+// already, "--11.42387"); a longitude of 1.5E+20, far beyond the map's
+// tiles; one of 1.2345E+20, which the page's six decimals cut through its
+// exponent ("1.2345E+") and so make its script a syntax error. None may
+// break or hang the map: it draws the points that are places, through a
+// page load and through an update in place alike, and its page answers at
+// once afterwards.
 TEST_F(MapBrowserTest, CoordinatesThatAreNoPlacesAreLeftOutAndTheRestIsDrawn) {
-    const std::string good = "new google.maps.LatLng(-11.424000,130.845000),\r\n"
-                             "new google.maps.LatLng(-11.424000,130.846000)";
+    const Route good = {{-11.424, 130.845}, {-11.424, 130.846}};
     const struct {
         const char* name;
-        std::string lat, lon;
+        GeoPoint point;
     } cases[] = {
-        {"double minus", "--11.42387", "130.846000"},
-        {"huge longitude", "-11.424000", "1.5E+20"},
+        {"no number", {std::numeric_limits<double>::quiet_NaN(), 130.846}},
+        {"huge longitude", {-11.424, 1.5e20}},
+        {"exponent cut", {-11.424, 1.2345e20}},
     };
     for (const auto& c : cases) {
         for (const bool inPlace : {false, true}) {
@@ -370,10 +374,10 @@ TEST_F(MapBrowserTest, CoordinatesThatAreNoPlacesAreLeftOutAndTheRestIsDrawn) {
             view.resize(kViewW, kViewH);
             view.show();
             if (inPlace)
-                Show(view, good, "-11.424000", "130.846000");
-            const std::string route =
-                good + ",\r\nnew google.maps.LatLng(" + c.lat + "," + c.lon + ")";
-            Show(view, route, c.lat, c.lon, nullptr, false);
+                Show(view, good, good.back());
+            Route route = good;
+            route.push_back(c.point);
+            Show(view, route, c.point, nullptr, false);
             // The map centres on the last place of the route, the marker
             // (no place) hidden: the good leg ends in the middle.
             const QPoint first = InView(-11.424, 130.845, -11.424, 130.846);
@@ -426,16 +430,11 @@ TEST_F(MapBrowserTest, FollowingALongDriveKeepsTheGridAndTheRouteAcrossTheWholeV
     // three views and more.
     const double lat = 25.0, lon0 = 121.0;
     const double step = 40.0 * 360.0 / (256.0 * std::pow(2.0, kZoom));
-    std::string route;
+    Route route;
     for (int second = 0; second <= 24; ++second) {
         const double lon = lon0 + second * step;
-        char point[64];
-        std::snprintf(point, sizeof point, "new google.maps.LatLng(%.6f,%.6f)", lat, lon);
-        route += (second ? ",\r\n" : "") + std::string(point);
-        char latText[32], lonText[32];
-        std::snprintf(latText, sizeof latText, "%.6f", lat);
-        std::snprintf(lonText, sizeof lonText, "%.6f", lon);
-        const QImage img = Show(view, route, latText, lonText);
+        route.push_back({Six(lat), Six(lon)});
+        const QImage img = Show(view, route, route.back());
         if (second % 4 != 0)
             continue;
         SCOPED_TRACE(second);
@@ -485,19 +484,10 @@ TEST_F(MapBrowserTest, ALongRouteIsOneUnbrokenLineLoadedWholeOrGrown) {
     const double lat = 25.0, lon0 = 121.0;
     const double step = 4.0 * 360.0 / (256.0 * std::pow(2.0, kZoom)); // 4 px east
     const auto route = [&](int points) {
-        std::string text;
-        char point[64];
-        for (int i = 0; i < points; ++i) {
-            std::snprintf(point, sizeof point, "new google.maps.LatLng(%.6f,%.6f)", lat,
-                          lon0 + i * step);
-            text += (i ? ",\r\n" : "") + std::string(point);
-        }
-        return text;
-    };
-    const auto lonText = [&](int points) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.6f", lon0 + (points - 1) * step);
-        return std::string(text);
+        Route out;
+        for (int i = 0; i < points; ++i)
+            out.push_back({Six(lat), Six(lon0 + i * step)});
+        return out;
     };
     struct Case {
         const char* name;
@@ -511,7 +501,7 @@ TEST_F(MapBrowserTest, ALongRouteIsOneUnbrokenLineLoadedWholeOrGrown) {
         view.show();
         QImage img;
         for (int points : c.shown)
-            img = Show(view, route(points), "25.000000", lonText(points));
+            img = Show(view, route(points), route(points).back());
         ASSERT_EQ(view.LoadCount(), 1);
         ASSERT_EQ(MarkerBox(img), QRect(150 - kMarkerW / 2, 140 - kMarkerH, kMarkerW, kMarkerH));
         // Every column from the view's edge to the marker crosses the line.
@@ -531,7 +521,7 @@ TEST_F(MapBrowserTest, OfflineMapTakesCallsInAnyOrderWithoutThrowing) {
     MapBrowser view;
     view.resize(kViewW, kViewH);
     view.show();
-    Show(view, "", "10.000000", "20.000000");
+    Show(view, {}, {10.0, 20.0});
     const QString script = QStringLiteral(R"((function () {
         try {
             var g = google.maps;
@@ -627,10 +617,9 @@ TEST_F(MapBrowserTest, ConfiguredTilesLieUnderTheRouteAndNothingElseIsFetched) {
     view.resize(kViewW, kViewH);
     view.show();
     const double lat0 = 25.0, lon0 = 121.0;
-    const std::string route = "new google.maps.LatLng(24.999500,120.999000),\r\n"
-                              "new google.maps.LatLng(25.000000,121.000000)";
+    const Route route = {{24.9995, 120.999}, {25.0, 121.0}};
     // Tiles arrive after the page has loaded; wait (bounded) for them.
-    QImage img = Show(view, route, "25.000000", "121.000000");
+    QImage img = Show(view, route, {25.0, 121.0});
     QElapsedTimer clock;
     clock.start();
     const QPointF origin = World(lat0, lon0) - QPointF(kViewW / 2.0, kViewH / 2.0);
@@ -749,8 +738,8 @@ TEST_F(MapBrowserTest, TilesFillTheWholeAreaUnderTheRouteAndAFailedTileLeavesThe
         const QPointF near = World(25.0, 121.0);
         const QPointF corner(std::floor(near.x() / 1024) * 1024,
                              std::floor(near.y() / 1024) * 1024);
-        const auto centreText = PlaceText(corner + QPointF(60, 40));
-        const double lat0 = std::stod(centreText.first), lon0 = std::stod(centreText.second);
+        const GeoPoint centre = PlaceAt(corner + QPointF(60, 40));
+        const double lat0 = centre.lat, lon0 = centre.lon;
         // What lies under a view point for a map centred at (lat, lon).
         struct Under {
             QString key;
@@ -813,12 +802,8 @@ TEST_F(MapBrowserTest, TilesFillTheWholeAreaUnderTheRouteAndAFailedTileLeavesThe
         };
 
         // A drive 80 px west to east ending at the centre.
-        const auto point = [](const std::pair<std::string, std::string>& t) {
-            return "new google.maps.LatLng(" + t.first + "," + t.second + ")";
-        };
-        const auto startText = PlaceText(corner + QPointF(-20, 40));
-        Show(view, point(startText) + ",\r\n" + point(centreText), centreText.first,
-             centreText.second, nullptr, false);
+        const GeoPoint start = PlaceAt(corner + QPointF(-20, 40));
+        Show(view, {start, centre}, centre, nullptr, false);
         QImage img = GrabWhen(view, showsAll(lat0, lon0));
         ASSERT_EQ(img.size(), QSize(kAreaW, kAreaH));
         std::vector<std::string> wrong;
@@ -846,10 +831,9 @@ TEST_F(MapBrowserTest, TilesFillTheWholeAreaUnderTheRouteAndAFailedTileLeavesThe
 
         // The next second, 100 px further east: the map follows, the marker
         // stays in the middle, tiles come in at the right edge.
-        const auto nextText = PlaceText(corner + QPointF(160, 40));
-        const double lat1 = std::stod(nextText.first), lon1 = std::stod(nextText.second);
-        Show(view, point(startText) + ",\r\n" + point(centreText) + ",\r\n" + point(nextText),
-             nextText.first, nextText.second, nullptr, false);
+        const GeoPoint next = PlaceAt(corner + QPointF(160, 40));
+        const double lat1 = next.lat, lon1 = next.lon;
+        Show(view, {start, centre, next}, next, nullptr, false);
         img = GrabWhen(view, [&](const QImage& i) {
             return showsAll(lat1, lon1)(i) && RedNear(i, middle - QPoint(50, 0));
         });
@@ -887,7 +871,7 @@ TEST_F(MapBrowserTest, AttributionIsPlainTextBottomRightAndItsLinkOpensOutsideTh
     MapBrowser view(settings, nullptr);
     view.resize(kAreaW, kAreaH);
     view.show();
-    Show(view, "new google.maps.LatLng(25.000000,121.000000)", "25.000000", "121.000000");
+    Show(view, {{25.0, 121.0}}, {25.0, 121.0});
 
     const QVariantMap found = RunScript(view, QStringLiteral(R"((function () {
         var box = document.querySelector('.leaflet-control-attribution');
@@ -956,7 +940,7 @@ TEST_F(MapBrowserTest, AnAttributionOfAnyLengthKeepsToAStripAtTheBottom) {
     MapBrowser view(settings, nullptr);
     view.resize(kAreaW, kAreaH);
     view.show();
-    Show(view, "new google.maps.LatLng(25.000000,121.000000)", "25.000000", "121.000000");
+    Show(view, {{25.0, 121.0}}, {25.0, 121.0});
     const QVariantMap found = RunScript(view, QStringLiteral(R"((function () {
         var box = document.querySelector('.leaflet-control-attribution');
         if (!box)
@@ -980,9 +964,8 @@ TEST_F(MapBrowserTest, TheRestOfTheDriveLiesMutedUnderTheRoute) {
     view.resize(kViewW, kViewH);
     view.show();
     const double lat0 = 25.0, lon0 = 121.0;
-    const std::string route = "new google.maps.LatLng(25.000000,121.000000),\r\n"
-                              "new google.maps.LatLng(25.000000,121.000400)";
-    Show(view, route, "25.000000", "121.000000");
+    const Route route = {{25.0, 121.0}, {25.0, 121.0004}};
+    Show(view, route, {25.0, 121.0});
     const auto readPage = [&] {
         QFile file(dir_.filePath(QStringLiteral("googlemap.html")));
         return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();

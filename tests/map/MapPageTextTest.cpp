@@ -1,7 +1,14 @@
 #include "map/MapPageText.h"
+#include "track/LogReader.h"
+#include "track/MapTrack.h"
+#include "track/NmeaChecksum.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,8 +84,8 @@ std::string ExpectedPage(const std::string& lat, const std::string& lon,
 
 TEST(MapPageText, StartUpPageIsTheTemplateWithOnePointAtZero) {
     const MapPageText page;
-    const std::string bytes =
-        page.Page("new google.maps.LatLng(0.000000,0.000000)", "0.000000", "0.000000");
+    const GeoPoint zero{0.0, 0.0};
+    const std::string bytes = page.Page(std::vector<GeoPoint>{zero}, zero);
     EXPECT_EQ(bytes,
               ExpectedPage("0.000000", "0.000000", {"new google.maps.LatLng(0.000000,0.000000)"}));
     // 47 template lines plus the one route line, each ended by CR LF, no bare LF.
@@ -96,24 +103,143 @@ TEST(MapPageText, StartUpPageIsTheTemplateWithOnePointAtZero) {
 
 TEST(MapPageText, EmptyRouteLeavesAnEmptyLineBetweenTheArrayBrackets) {
     const MapPageText page;
-    const std::string bytes = page.Page("", "25.058983", "121.551133");
+    const std::string bytes = page.Page(std::vector<GeoPoint>{}, GeoPoint{25.058983, 121.551133});
     EXPECT_EQ(bytes, ExpectedPage("25.058983", "121.551133", {""}));
     EXPECT_NE(bytes.find("var flightPlanCoordinates = [\r\n\r\n];\r\n"), std::string::npos);
 }
 
-TEST(MapPageText, RouteOfSeveralItemsIsCopiedVerbatimAndRepeatsByteForByte) {
-    const std::string route = "new google.maps.LatLng(25.058983,121.551133),\r\n"
-                              "new google.maps.LatLng(25.059001,121.551240),\r\n"
-                              "new google.maps.LatLng(-33.865143,-151.209900)";
+TEST(MapPageText, RouteOfSeveralItemsRepeatsByteForByte) {
+    const std::vector<GeoPoint> route = {
+        {25.058983, 121.551133}, {25.059001, 121.55124}, {-33.865143, -151.2099}};
     MapPageText page;
-    const std::string bytes = page.Page(route, "-33.865143", "-151.209900");
-    EXPECT_EQ(bytes, ExpectedPage("-33.865143", "-151.209900",
+    const std::string bytes = page.Page(route, route.back());
+    EXPECT_EQ(bytes, ExpectedPage("-33.865143", "-151.2099",
                                   {"new google.maps.LatLng(25.058983,121.551133),",
-                                   "new google.maps.LatLng(25.059001,121.551240),",
-                                   "new google.maps.LatLng(-33.865143,-151.209900)"}));
+                                   "new google.maps.LatLng(25.059001,121.55124),",
+                                   "new google.maps.LatLng(-33.865143,-151.2099)"}));
     // Filling the template again changes nothing.
     EXPECT_TRUE(page.Set_GData());
-    EXPECT_EQ(page.Page(route, "-33.865143", "-151.209900"), bytes);
+    EXPECT_EQ(page.Page(route, route.back()), bytes);
+}
+
+// A coordinate as the page writes it: the general number format cut after
+// six decimals, the no-position text for 0, NaN for no number.
+TEST(MapPageText, CoordinatesAreCutAfterSixDecimals) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const struct {
+        double degrees;
+        const char* text;
+    } cases[] = {
+        {25.0 + 3.539 / 60.0, "25.058983"},
+        {121.5, "121.5"},
+        {-151.2099, "-151.2099"},
+        {0.0, "0.000000"},
+        {-0.0, "-0.000000"},
+        {12.0, "12"},
+        {-12.0, "-12"},
+        {1.5e-5, "1.5E-05"},
+        {1.2345e-5, "1.2345E-"},
+        {1e-5, "1E-05"},
+        {-1.5e20, "-1.5E+20"},
+        {std::nan(""), "NaN"},
+        {kInf, "NaN"},
+        {-kInf, "NaN"},
+    };
+    for (const auto& c : cases) {
+        std::string out = "x";
+        MapPageText::AppendCoordinate(out, c.degrees);
+        EXPECT_EQ(out, std::string("x") + c.text) << c.degrees;
+    }
+}
+
+// A recording's side log, read, made a route and written as a page: byte
+// for byte the page the program has always written for it (these lines were
+// taken from a page written before positions travelled as numbers). Odd
+// texts included: whole degrees, exponent forms, a sentence cut through an
+// exponent, places beyond the globe.
+TEST(MapPageText, PageOfASideLogIsTheSameAsEver) {
+    const char* rows[][4] = {
+        {"2503.5390", "N", "12133.0680", "E"},
+        {"2503.5390", "N", "12133.0680", "E"}, // standing: the same point
+        {"2503.5396", "N", "12133.0700", "E"},
+        {"3351.9086", "S", "15112.5940", "E"},
+        {"3351.9086", "S", "15112.5940", "W"},
+        {"2500.0000", "N", "12130.0000", "E"},          // whole degrees of latitude: no position
+        {"2530.0000", "N", "12100.0000", "W"},          // whole degrees west: "-0.000000"
+        {"0000.0009", "N", "00000.0015", "E"},          // the exponent form
+        {"125E-700.0000", "N", "12345E-900.0000", "E"}, // cut through an exponent
+        {"9000.0001", "N", "15E1900.0000", "W"},        // beyond the pole and the globe
+        {"0000.0000", "N", "00000.0000", "E"},
+        {"4807.0380", "N", "01131.0000", "E"},
+    };
+    std::string log;
+    int second = 0;
+    for (const auto& r : rows) {
+        char body[200];
+        std::snprintf(body, sizeof body, "GPRMC,0930%02d.000,A,%s,%s,%s,%s,12.5,87.0,111226,,,A",
+                      second++, r[0], r[1], r[2], r[3]);
+        log += NmeaSentence(body) + "\r\n";
+    }
+    auto store = std::make_unique<TrackStore>();
+    store->ResetForLoad();
+    LogReader reader;
+    reader.ReadBytes(log, 14, *store);
+    const MapTrackResult route = BuildMapTrack(*store, 14, store->MapTrack);
+    const MapPageText page;
+    EXPECT_EQ(page.Page(store->MapTrack, store->Position[route.LastSlot]),
+              ExpectedPage("48.1173", "11.516666",
+                           {"new google.maps.LatLng(25.058983,121.551133),",
+                            "new google.maps.LatLng(25.058993,121.551166),",
+                            "new google.maps.LatLng(-33.865143,151.2099),",
+                            "new google.maps.LatLng(-33.865143,-151.2099),",
+                            "new google.maps.LatLng(25.5,-0.000000),",
+                            "new google.maps.LatLng(1.5E-05,2.5E-05),",
+                            "new google.maps.LatLng(1.25E-05,1.2345E-),",
+                            "new google.maps.LatLng(90.000001,-1.5E+20),",
+                            "new google.maps.LatLng(48.1173,11.516666)"}));
+    // Every point of the route says what the texts of its second say.
+    int item = 0;
+    ForEachMapTrackPoint(*store, 14, [&](int slot) {
+        std::string lat, lon;
+        MapPageText::AppendCoordinate(lat, store->MapTrack[item].lat);
+        MapPageText::AppendCoordinate(lon, store->MapTrack[item].lon);
+        EXPECT_EQ(lat, store->GpsLat[slot]) << slot;
+        EXPECT_EQ(lon, store->GpsLon[slot]) << slot;
+        ++item;
+    });
+}
+
+// A raw latitude with a minus of its own in the southern half reads
+// "--11.42387", which the page always wrote as it was: a syntax error that
+// stopped the page's script. It is no number, and the page now says so.
+TEST(MapPageText, ALatitudeWithTwoMinusesIsNoNumberOnThePage) {
+    std::string log = NmeaSentence("GPRMC,093000.000,A,-1234.5678,S,12133.0680,E,1,2,111226,,,A");
+    auto store = std::make_unique<TrackStore>();
+    store->ResetForLoad();
+    LogReader reader;
+    reader.ReadBytes(log + "\r\n", 0, *store);
+    ASSERT_EQ(store->GpsLat[0], "--11.42387");
+    BuildMapTrack(*store, 0, store->MapTrack);
+    const std::string bytes = MapPageText().Page(store->MapTrack, store->Position[0]);
+    EXPECT_NE(
+        bytes.find("var flightPlanCoordinates = [\r\nnew google.maps.LatLng(NaN,121.551133)\r\n];"),
+        std::string::npos);
+}
+
+// The writer's route items, kept between pages: a route that grew, one that
+// changed and one that shrank each give the items a fresh page would have.
+TEST(MapPageText, KeptRouteItemsAreThoseOfAFreshPage) {
+    const std::vector<GeoPoint> a = {{25.1, 121.1}, {25.2, 121.2}, {25.3, 121.3}};
+    const std::vector<GeoPoint> b = {{25.1, 121.1}, {25.2, 121.25}};
+    const std::vector<std::vector<GeoPoint>> routes = {{}, {a[0]}, a, {a[0], a[1]}, b, a, {}, a};
+    MapPageRoute kept;
+    for (const auto& route : routes) {
+        MapPageRoute fresh;
+        EXPECT_EQ(kept.Items(route), fresh.Items(route)) << route.size();
+    }
+    EXPECT_EQ(kept.Items(a), "new google.maps.LatLng(25.1,121.1),\r\n"
+                             "new google.maps.LatLng(25.2,121.2),\r\n"
+                             "new google.maps.LatLng(25.3,121.3)");
 }
 
 } // namespace

@@ -16,9 +16,12 @@ public:
         timer1 = enabled;
         log.push_back(enabled ? "timer1 on" : "timer1 off");
     }
-    bool Print_googleMap(const std::string& PrintData, const std::string& GxData,
-                         const std::string& Gydata) override {
-        log.push_back("print " + PrintData + " " + GxData + " " + Gydata);
+    bool Print_googleMap(std::span<const GeoPoint> route, const GeoPoint& marker) override {
+        std::string entry = "print";
+        for (const GeoPoint& p : route)
+            entry += " (" + std::to_string(p.lat) + "," + std::to_string(p.lon) + ")";
+        log.push_back(entry + " marker (" + std::to_string(marker.lat) + "," +
+                      std::to_string(marker.lon) + ")");
         return true;
     }
     bool Busy() override {
@@ -48,8 +51,7 @@ TEST(MapTimers, StartDelayTickWritesTheStartUpPageOnItsTwentyFirstTickAndStops) 
     EXPECT_EQ(ticks, 21);
     EXPECT_EQ(state.StartMapDelay, 0);
     EXPECT_EQ(host.log, (std::vector<std::string>{
-                            "timer1 off",
-                            "print new google.maps.LatLng(0.000000,0.000000) 0.000000 0.000000"}));
+                            "timer1 off", "print (0.000000,0.000000) marker (0.000000,0.000000)"}));
 }
 
 TEST(MapTimers, ReadinessTickMakesTheMapReadyAndReachableEveryTick) {

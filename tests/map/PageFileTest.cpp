@@ -186,11 +186,11 @@ TEST_F(PageFileTest, PrintGoogleMapNavigatesToTheWrittenPageAndCountsWrites) {
     MapState state;
     state.PageWriteCount = 32767;
     MapPageWriter writer(text, file, browser, state);
-    ASSERT_TRUE(writer.Print_googleMap("", "1.000000", "2.000000"));
+    ASSERT_TRUE(writer.Write({}, GeoPoint{1.0, 2.0}));
     const std::string page = (program_ / "googlemap.html").string();
     EXPECT_EQ(writer.PagePath(), page);
     EXPECT_EQ(browser.navigated, std::vector<std::string>{page});
-    EXPECT_EQ(Read(page), text.Page("", "1.000000", "2.000000"));
+    EXPECT_EQ(Read(page), text.Page(std::vector<GeoPoint>{}, GeoPoint{1.0, 2.0}));
     EXPECT_EQ(state.PageWriteCount, -32768); // 16-bit counter wraps
 }
 
@@ -202,7 +202,7 @@ TEST_F(PageFileTest, PageThatCannotBeWrittenAnywhereLeavesTheMapAsItWas) {
     FakeBrowser browser;
     MapState state;
     MapPageWriter writer(text, file, browser, state);
-    EXPECT_FALSE(writer.Print_googleMap("", "1.000000", "2.000000"));
+    EXPECT_FALSE(writer.Write({}, GeoPoint{1.0, 2.0}));
     EXPECT_TRUE(browser.navigated.empty());
     EXPECT_EQ(writer.PagePath(), "");
     EXPECT_EQ(state.PageWriteCount, 1); // every call counts, written or not

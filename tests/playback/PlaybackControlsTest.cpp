@@ -78,9 +78,8 @@ TEST(PlaybackControls, StopRewindsAndShowsTheStartOfTheDrive) {
     EXPECT_EQ(h.view.calls, (Calls{"Cursor home", "Print_googleMap", "Show_GpsReadout 0 ':'",
                                    "Draw_StopChart", "Cursor home"}));
     ASSERT_EQ(h.view.pages.size(), 1u);
-    EXPECT_EQ(h.view.pages[0].route, "new google.maps.LatLng(25.050000,121.500000)");
-    EXPECT_EQ(h.view.pages[0].lat, "25.050000");
-    EXPECT_EQ(h.view.pages[0].lon, "121.500000");
+    EXPECT_EQ(h.view.pages[0].route, (std::vector<GeoPoint>{{25.0500001, 121.5000001}}));
+    EXPECT_EQ(h.view.pages[0].marker, (GeoPoint{25.0500001, 121.5000001}));
     // Stop leaves these alone.
     EXPECT_EQ(h.track->LastReadoutSec, 20);
     EXPECT_EQ(h.MapTrackSec, 20);

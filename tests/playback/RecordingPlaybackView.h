@@ -31,7 +31,8 @@ public:
     // "Cursor home" (grid draws are only counted).
     std::vector<std::string> calls;
     struct Page {
-        std::string route, lat, lon;
+        std::vector<GeoPoint> route;
+        GeoPoint marker;
     };
     std::vector<Page> pages;
     // Runs inside LetEventsRun: what other events the window would deliver.
@@ -63,10 +64,9 @@ public:
     }
     void Draw_StopChart() override { calls.push_back("Draw_StopChart"); }
     void MoveChartCursorHome() override { calls.push_back("Cursor home"); }
-    bool Print_googleMap(const std::string& route, const std::string& lat,
-                         const std::string& lon) override {
+    bool Print_googleMap(std::span<const GeoPoint> route, const GeoPoint& marker) override {
         calls.push_back("Print_googleMap");
-        pages.push_back({route, lat, lon});
+        pages.push_back({{route.begin(), route.end()}, marker});
         return true;
     }
     void Refresh2() override { calls.push_back("Refresh2"); }

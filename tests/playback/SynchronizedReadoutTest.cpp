@@ -46,11 +46,12 @@ TEST(SynchronizedReadout, ANewSecondShowsItsSlotMovesTheBarAndRewritesTheMap) {
     // The route of slots 0..12, the marker at second 12.
     ASSERT_EQ(h.view.pages.size(), 1u);
     const auto& page = h.view.pages[0];
-    EXPECT_EQ(page.route.rfind("new google.maps.LatLng(25.050000,121.500000),\r\n", 0), 0u);
-    EXPECT_NE(page.route.find("new google.maps.LatLng(25.050012,121.500012)"), std::string::npos);
-    EXPECT_EQ(page.route.find("25.050013"), std::string::npos);
-    EXPECT_EQ(page.lat, "25.050012");
-    EXPECT_EQ(page.lon, "121.500012");
+    ASSERT_EQ(page.route.size(), 13u);
+    EXPECT_DOUBLE_EQ(page.route.front().lat, 25.0500001);
+    EXPECT_DOUBLE_EQ(page.route.front().lon, 121.5000001);
+    EXPECT_DOUBLE_EQ(page.route.back().lat, 25.0500121);
+    EXPECT_DOUBLE_EQ(page.route.back().lon, 121.5000121);
+    EXPECT_EQ(page.marker, page.route.back());
     EXPECT_EQ(h.track->MapTrack, page.route);
     EXPECT_EQ(h.MapTrackSec, 12);
     EXPECT_EQ(h.track->LastReadoutSec, 12);
@@ -176,8 +177,9 @@ TEST(SynchronizedReadout, SeekingBackRebuildsTheRouteUpToTheNewSecond) {
     h.player.SendPositionChanged(30.0);
     h.player.SendPositionChanged(10.0);
     ASSERT_EQ(h.view.pages.size(), 2u);
-    EXPECT_EQ(h.view.pages[1].route.find("25.050011"), std::string::npos);
-    EXPECT_EQ(h.view.pages[1].lat, "25.050010");
+    ASSERT_EQ(h.view.pages[1].route.size(), 11u); // seconds 0 to 10, none past
+    EXPECT_DOUBLE_EQ(h.view.pages[1].route.back().lat, 25.0500101);
+    EXPECT_DOUBLE_EQ(h.view.pages[1].marker.lat, 25.0500101);
 }
 
 } // namespace

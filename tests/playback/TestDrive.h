@@ -39,6 +39,9 @@ inline void FillDrive(TrackStore& store, int recSeconds, int gpsCount,
         store.GpsEW[s] = "E";
         store.GpsLat[s] = Printed("25.%06d", 50000 + record);
         store.GpsLon[s] = Printed("121.%06d", 500000 + record);
+        // The numbers beside the texts, with more digits than the texts'
+        // six decimals show, as a side log's positions have.
+        store.Position[s] = {25.0500001 + record * 1e-6, 121.5000001 + record * 1e-6};
         store.GpsSpeed[s] = std::to_string(DriveSpeed(record));
         store.GpsCourse[s] = std::to_string(record % 360);
         store.GpsSec[s] = s;
