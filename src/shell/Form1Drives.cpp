@@ -14,6 +14,7 @@
 #include "shell/ExportNaming.h"
 #include "shell/FolderList.h"
 #include "track/LogReader.h"
+#include "track/MapTrack.h"
 
 #include <QContextMenuEvent>
 #include <QDir>
@@ -161,19 +162,7 @@ void Form1::Show_DriveRoute() {
             if (!reader.Read(paths.SideLog, std::max<std::int16_t>(0, listed.Seconds), *store)
                      .Readable)
                 continue;
-            std::vector<double> part;
-            for (int slot = 0; slot < store->GpsCount; ++slot) {
-                const std::string& lat = store->GpsLat[static_cast<std::size_t>(slot)];
-                const std::string& lon = store->GpsLon[static_cast<std::size_t>(slot)];
-                if (lat == "0.000000" && lon == "0.000000")
-                    continue; // no position in that second
-                const double y = NumericValue(lat), x = NumericValue(lon);
-                // A crafted coordinate is no place on the earth: left out.
-                if (!std::isfinite(y) || !std::isfinite(x) || std::abs(y) > 90 || std::abs(x) > 180)
-                    continue;
-                part.push_back(y);
-                part.push_back(x);
-            }
+            std::vector<double> part = DriveLinePart(*store, store->GpsCount - 1);
             if (part.size() >= 4)
                 parts.push_back(std::move(part));
         }

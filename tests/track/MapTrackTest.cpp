@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -69,6 +70,24 @@ TEST_F(MapTrackTest, RangeIsClampedToTheSlots) {
     EXPECT_EQ(track, (std::vector<GeoPoint>{{1.5, 2.5}}));
     EXPECT_FALSE(BuildMapTrack(*store, -1, track).HasPoint);
     EXPECT_TRUE(track.empty());
+}
+
+// A recording's line under the route: every second with a position that is
+// a place, repeats included; what is no place is left out.
+TEST_F(MapTrackTest, DriveLinePartHoldsThePlacesOfEverySecond) {
+    Set(0, "0.000000", "0.000000"); // no position
+    Set(1, "25.1", "121.5");
+    Set(2, "25.1", "121.5");
+    Set(3, "0.000000", "121.6"); // on the equator: a place
+    Set(4, "25.2", "1.5E+20");
+    store->Position[5] = {std::numeric_limits<double>::quiet_NaN(), 121.7}; // "--25.3"
+    Set(6, "-0.000000", "121.8");
+    Set(7, "95.0", "121.9");
+    Set(8, "25.4", "122.0"); // past the last slot asked for
+    EXPECT_EQ(DriveLinePart(*store, 7),
+              (std::vector<double>{25.1, 121.5, 25.1, 121.5, 0.0, 121.6, -0.0, 121.8}));
+    EXPECT_TRUE(DriveLinePart(*store, -1).empty());
+    EXPECT_EQ(DriveLinePart(*store, 40000).size(), 10u); // slot 8 too; clamped to the slots
 }
 
 } // namespace

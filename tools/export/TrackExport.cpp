@@ -62,10 +62,9 @@ std::string XmlText(std::string_view text) {
     return escaped;
 }
 
-// True for a plain decimal ("-25.03539") within +-limit; the converted
-// coordinates of odd logs can carry an exponent or two signs, which neither
-// GPX nor KML accepts.
-bool IsPlainDecimalWithin(std::string_view text, double limit, bool upperExclusive) {
+// True for a plain decimal ("-25.03539"); the converted coordinates of odd
+// logs can carry an exponent or two signs, which neither GPX nor KML accepts.
+bool IsPlainDecimal(std::string_view text) {
     std::size_t i = text.starts_with('-') ? 1 : 0;
     const std::size_t intStart = i;
     while (i < text.size() && IsDigit(text[i]))
@@ -79,10 +78,7 @@ bool IsPlainDecimalWithin(std::string_view text, double limit, bool upperExclusi
         if (i == fracStart)
             return false;
     }
-    if (i != text.size())
-        return false;
-    const double value = NumericValue(text);
-    return value >= -limit && (upperExclusive ? value < limit : value <= limit);
+    return i == text.size();
 }
 
 struct Point {
@@ -100,7 +96,12 @@ std::vector<Point> ExportPoints(const TrackStore& store, int lastSecond, int fir
         // western whole degree, not a point on the equator.
         if (lat == "-0.000000" || lon == "-0.000000")
             return;
-        if (!IsPlainDecimalWithin(lat, 90.0, false) || !IsPlainDecimalWithin(lon, 180.0, true))
+        if (!IsPlainDecimal(lat) || !IsPlainDecimal(lon))
+            return;
+        // A place on the map, as the texts written say it; GPX wants the
+        // longitude below 180.
+        const GeoPoint point{NumericValue(lat), NumericValue(lon)};
+        if (!IsPlace(point) || point.lon == 180.0)
             return;
         points.push_back({slot, lat, lon});
     });
