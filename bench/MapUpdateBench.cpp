@@ -109,7 +109,7 @@ Figures Run(bool reloadEverySecond, int seconds, const QString& folder) {
         tracks.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
         if (reloadEverySecond) { // the page loaded from its file every second, as before
             file.Write(text.Page(track.MapTrack, track.Position[s]));
-            view.Navigate2(folder.toStdString() + "/googlemap.html");
+            view.OpenPage(folder.toStdString() + "/googlemap.html");
         } else {
             writer.Write(track.MapTrack, track.Position[s]);
         }

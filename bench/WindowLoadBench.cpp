@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
     const double chart = Ms(clock);
     clock.restart();
     form.Print_googleMap(form.Track->MapTrack, form.Track->Position[3000]);
-    form.WebBrowser1->Refresh2();
+    form.WebBrowser1->RefreshPage();
     const double page = Ms(clock);
     clock.restart();
     const std::string video = big + "/12110930.ASF";

@@ -217,7 +217,7 @@ QUrl PageUrl(const std::string& path) {
 
 // Busy from the request on: the engine reports the start of a load only a
 // moment later.
-void MapBrowser::Navigate2(const std::string& path) {
+void MapBrowser::OpenPage(const std::string& path) {
     busy_ = true;
     navigated_ = PageUrl(path);
     blocker_->SetPage(navigated_.toLocalFile());
@@ -233,7 +233,7 @@ void MapBrowser::ShowPage(const std::string& path, std::span<const GeoPoint> rou
     if (navigated_ == written_)
         return; // the load under way gets this route when it has finished
     if (!navigated_.isEmpty() || shown_ != written_) {
-        Navigate2(path);
+        OpenPage(path);
         return;
     }
     SendUpdate();
@@ -250,7 +250,7 @@ void MapBrowser::SetTileLayer(const MapTileLayer& layer) {
     // within moments, before the first page).
     const QUrl current = !navigated_.isEmpty() ? navigated_ : url();
     if (!current.isEmpty() && current.isLocalFile())
-        Navigate2(QFile::encodeName(current.toLocalFile()).toStdString());
+        OpenPage(QFile::encodeName(current.toLocalFile()).toStdString());
 }
 
 void MapBrowser::ShowDrive(const std::vector<std::vector<double>>& parts) {
@@ -313,7 +313,7 @@ void MapBrowser::UpdateDone(int pageSerial, std::size_t expected, const QVariant
         update_.Forget();
         if (!reloadedAfterFailure_ && !written_.isEmpty() && navigated_.isEmpty()) {
             reloadedAfterFailure_ = true;
-            Navigate2(written_.toLocalFile().toStdString());
+            OpenPage(written_.toLocalFile().toStdString());
         }
         return;
     }
@@ -342,8 +342,8 @@ void MapBrowser::LoadFinished(bool ok) {
 // The callers refresh right after writing a page. A map kept up to date
 // already shows it, and a load still under way brings it; a reload would
 // only cut that short. Only a page of ours the map does not follow (loaded
-// by Navigate2 alone) is loaded again.
-void MapBrowser::Refresh2() {
+// by OpenPage alone) is loaded again.
+void MapBrowser::RefreshPage() {
     if (!navigated_.isEmpty())
         return;
     if (url().isEmpty())

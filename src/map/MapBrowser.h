@@ -53,10 +53,10 @@ public:
     ~MapBrowser() override;
 
     // Loads the page file at path.
-    void Navigate2(const std::string& path) override;
+    void OpenPage(const std::string& path) override;
     // Loads the current page again from its file, unless the map already
     // shows what was last written to it (or a load under way will).
-    void Refresh2() override;
+    void RefreshPage() override;
     // True from the start of a load until it has finished, and while an
     // update of the map is on its way.
     bool Busy() const override;
@@ -108,7 +108,7 @@ private:
     MapRequestBlocker* blocker_ = nullptr;
     QStringList scriptErrors_;
     bool busy_ = false;
-    QUrl navigated_; // the page of the last Navigate2, until it has loaded
+    QUrl navigated_; // the page of the last OpenPage, until it has loaded
     QUrl shown_;     // the page loaded and kept up to date by updates
 
     // The route and marker of the page last written through ShowPage, and

@@ -13,9 +13,9 @@ class MapBrowserPort {
 public:
     virtual ~MapBrowserPort() = default;
     // Load the page file at this path (asynchronous).
-    virtual void Navigate2(const std::string& path) = 0;
+    virtual void OpenPage(const std::string& path) = 0;
     // Load the current page again from its file.
-    virtual void Refresh2() = 0;
+    virtual void RefreshPage() = 0;
     // True while a page is loading.
     virtual bool Busy() const = 0;
     // Show the page just written at path for this route and marker (those
@@ -23,7 +23,7 @@ public:
     // map up to date in place instead of loading the file again.
     virtual void ShowPage(const std::string& path, std::span<const GeoPoint> /*route*/,
                           const GeoPoint& /*marker*/) {
-        Navigate2(path);
+        OpenPage(path);
     }
 };
 

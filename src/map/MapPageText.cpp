@@ -12,16 +12,16 @@
 namespace vireo {
 
 MapPageText::MapPageText() {
-    Set_GData();
+    FillTemplate();
 }
 
 std::string MapPageText::ScriptAddress() {
     return std::string("https://") + VIREO_MAP_HOST + "/maps/api/js?v=3.exp&sensor=false";
 }
 
-bool MapPageText::Set_GData() {
+bool MapPageText::FillTemplate() {
     const std::string Q(1, '"');
-    auto& t = PageTemplate_;
+    auto& t = template_;
     t[0] = "<html>";
     t[1] = "<head>";
     t[2] = "<meta name=" + Q + "viewport" + Q + " content=" + Q +
@@ -108,7 +108,7 @@ std::string MapPageText::Page(std::string_view routeItems, const GeoPoint& marke
         out += after;
         out += "\r\n";
     };
-    const auto& t = PageTemplate_;
+    const auto& t = template_;
     for (std::size_t i = 0; i <= 16; ++i)
         write(t[i]);
     writeMarker(t[17], "),");

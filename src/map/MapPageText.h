@@ -20,11 +20,11 @@ public:
     static constexpr std::size_t kTemplateLines = 47;
 
     // Fills the template at once, so a page written before start-up has run
-    // Set_GData is still a whole page.
+    // FillTemplate is still a whole page.
     MapPageText();
 
     // Stores the 47 template lines; always true.
-    bool Set_GData();
+    bool FillTemplate();
 
     // The page for a route, with the map centre and the marker at `marker`.
     // The route's points are items "new google.maps.LatLng(lat,lon)"
@@ -41,14 +41,14 @@ public:
     // written from a recording's numbers says what its texts say.
     static void AppendCoordinate(std::string& out, double degrees);
 
-    const std::array<std::string, kTemplateLines>& PageTemplate() const { return PageTemplate_; }
+    const std::array<std::string, kTemplateLines>& Template() const { return template_; }
 
     // "https://" + the map service's host (fixed when the program is built)
     // + "/maps/api/js?v=3.exp&sensor=false".
     static std::string ScriptAddress();
 
 private:
-    std::array<std::string, kTemplateLines> PageTemplate_;
+    std::array<std::string, kTemplateLines> template_;
 };
 
 // The route's items as the page writes them, kept from one page to the

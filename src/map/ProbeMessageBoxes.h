@@ -8,7 +8,7 @@ class QWidget;
 
 namespace vireo {
 
-// A sink for PingAddress that shows each message over parent.
+// A sink for ProbeAnswers that shows each message over parent.
 ProbeMessageSink ProbeMessageBoxes(QWidget* parent);
 
 } // namespace vireo

@@ -305,53 +305,53 @@ std::string ProbeTarget() {
     return VIREO_PROBE_ADDRESS;
 }
 
-bool Start_Sockets() {
+bool StartSockets() {
     return true;
 }
 
-void Stop_Sockets(const ProbeMessageSink& onMessage) {
+void StopSockets(const ProbeMessageSink& onMessage) {
     // Nothing was started, so nothing can fail here; onMessage is kept for
     // the cleanup warning of platforms that have a socket library to stop.
     static_cast<void>(onMessage);
 }
 
-std::int32_t Send_EchoVia(EchoSocketKind kind, const std::string& Address,
-                          const std::string& Payload, EchoReply& Reply, bool* socketOpened) {
-    Reply = EchoReply{};
+std::int32_t SendEchoVia(EchoSocketKind kind, const std::string& address,
+                         const std::string& payload, EchoReply& reply, bool* socketOpened) {
+    reply = EchoReply{};
     if (socketOpened)
         *socketOpened = false;
     // inet_addr, not inet_pton: the same forms are accepted ("127.1" too) and
     // the same value (255.255.255.255) counts as no address.
-    const in_addr_t target = ::inet_addr(Address.c_str());
+    const in_addr_t target = ::inet_addr(address.c_str());
     if (target == INADDR_NONE)
-        return Finish(Reply, kEchoBadAddress);
-    if (Payload.size() > kMaxPayload)
-        return Finish(Reply, kEchoBufTooSmall);
+        return Finish(reply, kEchoBadAddress);
+    if (payload.size() > kMaxPayload)
+        return Finish(reply, kEchoBufTooSmall);
     const Socket socket(OpenEchoSocket(kind));
     if (socket.fd() < 0)
-        return Finish(Reply, kEchoGeneralFailure);
+        return Finish(reply, kEchoGeneralFailure);
     if (socketOpened)
         *socketOpened = true;
     Echo echo;
     echo.id = static_cast<std::uint16_t>(::getpid() & 0xffff);
     echo.sequence = NextSequence();
-    echo.payload = Payload;
+    echo.payload = payload;
     echo.target = target;
-    return Finish(Reply, Exchange(kind, socket.fd(), echo, Reply));
+    return Finish(reply, Exchange(kind, socket.fd(), echo, reply));
 }
 
-std::int32_t Send_Echo(const std::string& Address, const std::string& Payload, EchoReply& Reply) {
+std::int32_t SendEcho(const std::string& address, const std::string& payload, EchoReply& reply) {
     bool opened = false;
     const std::int32_t status =
-        Send_EchoVia(EchoSocketKind::Datagram, Address, Payload, Reply, &opened);
+        SendEchoVia(EchoSocketKind::Datagram, address, payload, reply, &opened);
     if (opened || status == kEchoBadAddress || status == kEchoBufTooSmall)
         return status;
     // net.ipv4.ping_group_range refuses unprivileged echo sockets on many
     // systems; a raw socket works where we have CAP_NET_RAW.
-    return Send_EchoVia(EchoSocketKind::Raw, Address, Payload, Reply, nullptr);
+    return SendEchoVia(EchoSocketKind::Raw, address, payload, reply, nullptr);
 }
 
-std::string Get_EchoStatusText(std::int32_t Status) {
+std::string EchoStatusText(std::int32_t status) {
     struct Entry {
         std::int32_t status;
         const char* text;
@@ -388,29 +388,29 @@ std::string Get_EchoStatusText(std::int32_t Status) {
     };
     const char* text = "unknown  msg returned";
     for (const Entry& e : kTexts)
-        if (e.status == Status)
+        if (e.status == status)
             text = e.text;
-    return std::to_string(Status) + "   [ " + text + " ]";
+    return std::to_string(status) + "   [ " + text + " ]";
 }
 
-bool PingAddress(const std::string& strAddressToResolve, const std::string& strDataToSend,
-                 const ProbeMessageSink& onMessage, std::string* statusText) {
-    static_cast<void>(strAddressToResolve); // the target is fixed; the name is not looked up
-    bool Result = false;
-    std::string StatusText;
-    if (Start_Sockets()) {
+bool ProbeAnswers(const std::string& hostName, const std::string& payload,
+                  const ProbeMessageSink& onMessage, std::string* statusText) {
+    static_cast<void>(hostName); // the target is fixed; the name is not looked up
+    bool result = false;
+    std::string text;
+    if (StartSockets()) {
         EchoReply reply;
-        const std::int32_t Status = Send_Echo(ProbeTarget(), strDataToSend, reply);
-        StatusText = Get_EchoStatusText(Status);
-        Stop_Sockets(onMessage);
+        const std::int32_t status = SendEcho(ProbeTarget(), payload, reply);
+        text = EchoStatusText(status);
+        StopSockets(onMessage);
     } else if (onMessage) {
         onMessage(ProbeMessage::SocketsNotResponding, kSocketsNotRespondingText);
     }
-    if (!StatusText.empty())
-        Result = StatusText[0] == '0';
+    if (!text.empty())
+        result = text[0] == '0';
     if (statusText)
-        *statusText = StatusText;
-    return Result;
+        *statusText = text;
+    return result;
 }
 
 } // namespace vireo

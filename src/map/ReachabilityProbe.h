@@ -48,30 +48,30 @@ std::string ProbeTarget();
 // True when the echo to ProbeTarget() came back with status 0. The host name
 // is not used. statusText, when given, receives the status text ("" when
 // the socket start-up failed).
-bool PingAddress(const std::string& strAddressToResolve, const std::string& strDataToSend,
-                 const ProbeMessageSink& onMessage, std::string* statusText = nullptr);
+bool ProbeAnswers(const std::string& hostName, const std::string& payload,
+                  const ProbeMessageSink& onMessage, std::string* statusText = nullptr);
 
 // Linux needs no socket library start-up: always true.
-bool Start_Sockets();
+bool StartSockets();
 
-// One echo with Payload to Address (dotted IPv4, inet_addr rules), waiting at
-// most 500 ms. Returns the status, also stored in Reply.Status.
-std::int32_t Send_Echo(const std::string& Address, const std::string& Payload, EchoReply& Reply);
+// One echo with payload to address (dotted IPv4, inet_addr rules), waiting at
+// most 500 ms. Returns the status, also stored in reply.Status.
+std::int32_t SendEcho(const std::string& address, const std::string& payload, EchoReply& reply);
 
 // "<status>   [ <text> ]", e.g. "0   [ ip success ]".
-std::string Get_EchoStatusText(std::int32_t Status);
+std::string EchoStatusText(std::int32_t status);
 
 // Nothing to clean up on Linux; onMessage would hear of a failure.
-void Stop_Sockets(const ProbeMessageSink& onMessage);
+void StopSockets(const ProbeMessageSink& onMessage);
 
-// Send_Echo through one kind of socket only, for the tests of both paths.
+// SendEcho through one kind of socket only, for the tests of both paths.
 enum class EchoSocketKind {
     Datagram, // unprivileged ICMP socket, allowed by net.ipv4.ping_group_range
     Raw,      // needs CAP_NET_RAW
 };
-// As Send_Echo; kEchoGeneralFailure with socketOpened false when that kind of
+// As SendEcho; kEchoGeneralFailure with socketOpened false when that kind of
 // socket cannot be opened.
-std::int32_t Send_EchoVia(EchoSocketKind kind, const std::string& Address,
-                          const std::string& Payload, EchoReply& Reply, bool* socketOpened);
+std::int32_t SendEchoVia(EchoSocketKind kind, const std::string& address,
+                         const std::string& payload, EchoReply& reply, bool* socketOpened);
 
 } // namespace vireo

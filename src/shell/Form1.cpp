@@ -469,7 +469,7 @@ void Form1::Move_ChartCursorHome() {
 }
 
 bool Form1::Set_GData() {
-    return PageText_.Set_GData();
+    return PageText_.FillTemplate();
 }
 
 bool Form1::Print_googleMap(std::span<const GeoPoint> route, const GeoPoint& marker) {
@@ -582,7 +582,7 @@ void Form1::Show_ListNote(int unlisted) {
 }
 
 bool Form1::PingAddress(const std::string& strAddressToResolve, const std::string& strDataToSend) {
-    return vireo::PingAddress(strAddressToResolve, strDataToSend, ProbeMessageBoxes(this));
+    return vireo::ProbeAnswers(strAddressToResolve, strDataToSend, ProbeMessageBoxes(this));
 }
 
 void Form1::Timer1_Timer() {
@@ -609,7 +609,7 @@ bool Form1::Busy() {
 }
 
 void Form1::Refresh2() {
-    WebBrowser1->Refresh2();
+    WebBrowser1->RefreshPage();
 }
 
 std::int16_t Form1::Set_Screen() {

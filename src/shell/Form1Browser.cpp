@@ -262,7 +262,7 @@ public:
         f.WebBrowser1->StartNewRoute(); // a new recording: the page's zoom again
         return f.Print_googleMap(route, marker);
     }
-    void Refresh2() override { f.WebBrowser1->Refresh2(); }
+    void Refresh2() override { f.WebBrowser1->RefreshPage(); }
 
 private:
     static constexpr qint64 kListPumpIntervalMs = 40;

@@ -305,7 +305,7 @@ public:
     bool Print_googleMap(std::span<const GeoPoint> route, const GeoPoint& marker) override {
         return form_.Print_googleMap(route, marker);
     }
-    void Refresh2() override { form_.WebBrowser1->Refresh2(); }
+    void Refresh2() override { form_.WebBrowser1->RefreshPage(); }
     void LetEventsRun() override { form_.Let_EventsRun(); }
     void SetDeferredRefreshEnabled(bool enabled) override {
         if (enabled)

@@ -269,7 +269,7 @@ TEST_F(MapBrowserTest, RewrittenPageUpdatesTheMapInPlaceAlsoWhenRefreshedAtOnce)
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(writer.Write(longer, longer.back()));
-    view.Refresh2();
+    view.RefreshPage();
     EXPECT_TRUE(view.Busy());
     int whiteFrames = 0, framesWithoutMarker = 0;
     while ((view.Busy() || updated.isEmpty()) && clock.elapsed() < 20000) {

@@ -118,7 +118,7 @@ TEST(MapPageText, RouteOfSeveralItemsRepeatsByteForByte) {
                                    "new google.maps.LatLng(25.059001,121.55124),",
                                    "new google.maps.LatLng(-33.865143,-151.2099)"}));
     // Filling the template again changes nothing.
-    EXPECT_TRUE(page.Set_GData());
+    EXPECT_TRUE(page.FillTemplate());
     EXPECT_EQ(page.Page(route, route.back()), bytes);
 }
 

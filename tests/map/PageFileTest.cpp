@@ -172,8 +172,8 @@ TEST_F(PageFileTest, ReadOnlyProgramFolderSendsPageAndMarkerCopyToTheDataFolder)
 
 class FakeBrowser : public MapBrowserPort {
 public:
-    void Navigate2(const std::string& path) override { navigated.push_back(path); }
-    void Refresh2() override { ++refreshes; }
+    void OpenPage(const std::string& path) override { navigated.push_back(path); }
+    void RefreshPage() override { ++refreshes; }
     bool Busy() const override { return false; }
     std::vector<std::string> navigated;
     int refreshes = 0;

@@ -98,13 +98,13 @@ TEST(ReachabilityProbe, StatusTextsReadAsTheTableSays) {
         {-2, "-2   [ unknown  msg returned ]"},
     };
     for (const auto& [status, text] : table)
-        EXPECT_EQ(Get_EchoStatusText(status), text);
+        EXPECT_EQ(EchoStatusText(status), text);
 }
 
 TEST(ReachabilityProbe, BadAddressTextIsRefusedWithoutSending) {
     for (const char* address : {"", "map.example", "1.2.3.4.5", "255.255.255.255", "300.1.1.1"}) {
         EchoReply reply;
-        EXPECT_EQ(Send_Echo(address, "1234567890", reply), -1) << address;
+        EXPECT_EQ(SendEcho(address, "1234567890", reply), -1) << address;
         EXPECT_EQ(reply.Status, -1);
     }
 }
@@ -116,12 +116,12 @@ TEST(ReachabilityProbe, LoopbackAnswersWithThePayload) {
     for (auto kind : {EchoSocketKind::Datagram, EchoSocketKind::Raw}) {
         EchoReply reply;
         bool opened = false;
-        const auto status = Send_EchoVia(kind, "127.0.0.1", "1234567890", reply, &opened);
+        const auto status = SendEchoVia(kind, "127.0.0.1", "1234567890", reply, &opened);
         if (!opened)
             continue;
         anyOpened = true;
         // Status 0: the answer came within the timeout.
-        EXPECT_EQ(status, 0) << Get_EchoStatusText(status);
+        EXPECT_EQ(status, 0) << EchoStatusText(status);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(reply.Data.data()), reply.DataSize),
                   "1234567890");
     }
@@ -129,15 +129,15 @@ TEST(ReachabilityProbe, LoopbackAnswersWithThePayload) {
         VIREO_SKIP_OUTSIDE_CI("no ICMP socket allowed here (ping_group_range, no CAP_NET_RAW)");
 }
 
-TEST(ReachabilityProbe, PingAddressIsTrueForTheConfiguredLoopbackTarget) {
+TEST(ReachabilityProbe, ProbeAnswersForTheConfiguredLoopbackTarget) {
     if (ProbeTarget().rfind("127.", 0) != 0)
         VIREO_SKIP_OUTSIDE_CI("probe target is not on loopback");
     EchoReply reply;
     bool raw = false, dgram = false;
-    Send_EchoVia(EchoSocketKind::Raw, "127.0.0.1", "", reply, &raw);
-    Send_EchoVia(EchoSocketKind::Datagram, "127.0.0.1", "", reply, &dgram);
+    SendEchoVia(EchoSocketKind::Raw, "127.0.0.1", "", reply, &raw);
+    SendEchoVia(EchoSocketKind::Datagram, "127.0.0.1", "", reply, &dgram);
     std::string text;
-    const bool up = PingAddress(
+    const bool up = ProbeAnswers(
         "ignored.example", "1234567890", [](ProbeMessage, const std::string&) {}, &text);
     // Without any ICMP socket the probe says "not reachable".
     EXPECT_EQ(up, raw || dgram);
@@ -155,13 +155,13 @@ TEST(ReachabilityProbe, EitherSocketKindAnswersFailsOrTimesOutWithinTheBound) {
         for (auto kind : {EchoSocketKind::Datagram, EchoSocketKind::Raw}) {
             EchoReply reply;
             bool opened = false;
-            if (Send_EchoVia(kind, "127.0.0.1", "1234567890", reply, &opened) != 0)
+            if (SendEchoVia(kind, "127.0.0.1", "1234567890", reply, &opened) != 0)
                 return opened ? 1 : kSkipped;
         }
         // Nothing but loopback here: no route, so no packet can leave.
         for (auto kind : {EchoSocketKind::Datagram, EchoSocketKind::Raw}) {
             EchoReply reply;
-            if (Send_EchoVia(kind, "192.0.2.1", "1234567890", reply, nullptr) != 11002)
+            if (SendEchoVia(kind, "192.0.2.1", "1234567890", reply, nullptr) != 11002)
                 return 4;
         }
         if (!SetNetSysctl("icmp_echo_ignore_all", "1"))
@@ -169,7 +169,7 @@ TEST(ReachabilityProbe, EitherSocketKindAnswersFailsOrTimesOutWithinTheBound) {
         for (auto kind : {EchoSocketKind::Datagram, EchoSocketKind::Raw}) {
             EchoReply reply;
             const auto start = std::chrono::steady_clock::now();
-            const auto status = Send_EchoVia(kind, "127.0.0.1", "1234567890", reply, nullptr);
+            const auto status = SendEchoVia(kind, "127.0.0.1", "1234567890", reply, nullptr);
             const auto took = std::chrono::steady_clock::now() - start;
             if (status != 11010)
                 return 2;
@@ -191,11 +191,11 @@ TEST(ReachabilityProbe, AddressWithoutRouteIsUnreachableAtOnce) {
         EchoReply reply;
         bool opened = false;
         const auto start = std::chrono::steady_clock::now();
-        const auto status = Send_EchoVia(kind, "192.0.2.1", "1234567890", reply, &opened);
+        const auto status = SendEchoVia(kind, "192.0.2.1", "1234567890", reply, &opened);
         if (!opened)
             continue;
         anyOpened = true;
-        EXPECT_EQ(status, 11002) << Get_EchoStatusText(status);
+        EXPECT_EQ(status, 11002) << EchoStatusText(status);
         // At once: without waiting for the timeout of an unanswered echo.
         EXPECT_LT(std::chrono::steady_clock::now() - start,
                   std::chrono::milliseconds(kEchoTimeoutMs));
