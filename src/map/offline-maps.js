@@ -145,7 +145,8 @@
     var DEFAULT_PIN = 'data:image/svg+xml,' + encodeURIComponent(
         '<svg xmlns="http://www.w3.org/2000/svg" width="22" height="34" viewBox="0 0 22 34">' +
         '<path d="M11 33C11 33 1 19 1 11a10 10 0 0 1 20 0c0 8-10 22-10 22z" fill="#ea4335" ' +
-        'stroke="#a52714" stroke-width="1.5"/><circle cx="11" cy="11" r="3.5" fill="#a52714"/></svg>');
+        'stroke="#a52714" stroke-width="1.5"/>' +
+        '<circle cx="11" cy="11" r="3.5" fill="#a52714"/></svg>');
 
     // Faint tile boundaries on the light ground, so that a moving map shows
     // that it moves.
@@ -156,6 +157,8 @@
 
     // ---- the Leaflet classes ----------------------------------------------
 
+    // The same Leaflet as the outer L, once it is there.
+    // eslint-disable-next-line no-shadow
     function defineClasses(L) {
         // A marker's picture sits with the middle of its bottom edge on its
         // point, like the service's markers, at whatever size the picture
@@ -229,7 +232,8 @@
                     this._covers.contains(view))
                     return;
                 var size = view.getSize();
-                var margin = L.point(Math.ceil(size.x * GRID_MARGIN), Math.ceil(size.y * GRID_MARGIN));
+                var margin = L.point(Math.ceil(size.x * GRID_MARGIN),
+                                     Math.ceil(size.y * GRID_MARGIN));
                 var min = view.min.subtract(margin).divideBy(256).floor().multiplyBy(256);
                 var max = view.max.add(margin).divideBy(256).ceil().multiplyBy(256);
                 this._covers = L.bounds(min, max);
@@ -360,8 +364,10 @@
         // What the layers have drawn, in pixels of the current zoom: the
         // tiles for the view at their last update.
         function tilesOf(view, tile) {
-            return L.bounds(L.point(Math.floor(view.min.x / tile.x) * tile.x, Math.floor(view.min.y / tile.y) * tile.y),
-                            L.point(Math.ceil(view.max.x / tile.x) * tile.x, Math.ceil(view.max.y / tile.y) * tile.y));
+            return L.bounds(L.point(Math.floor(view.min.x / tile.x) * tile.x,
+                                    Math.floor(view.min.y / tile.y) * tile.y),
+                            L.point(Math.ceil(view.max.x / tile.x) * tile.x,
+                                    Math.ceil(view.max.y / tile.y) * tile.y));
         }
 
         // Keeps a point (the marker) in the middle of the view, cheaply. A
@@ -404,7 +410,8 @@
                 var pane = map.getPane('mapPane');
                 var view = map.getPixelBounds();
                 var next = L.bounds(view.min.add(offset), view.max.add(offset));
-                if (!this._routeDrawn || !this._routeDrawn.contains(next) || !size.contains(offset) || !pane) {
+                if (!this._routeDrawn || !this._routeDrawn.contains(next) ||
+                    !size.contains(offset) || !pane) {
                     map.setView(latlng, map.getZoom(), {animate: false});
                     return false;
                 }
@@ -447,7 +454,8 @@
                 this._tilesDrawn = tileSize ? tilesOf(view, tileSize) : null;
                 if (full) {
                     var size = view.getSize();
-                    var margin = L.point(Math.floor(size.x * DRAWN_MARGIN), Math.floor(size.y * DRAWN_MARGIN));
+                    var margin = L.point(Math.floor(size.x * DRAWN_MARGIN),
+                                         Math.floor(size.y * DRAWN_MARGIN));
                     this._routeDrawn = L.bounds(view.min.subtract(margin), view.max.add(margin));
                 }
             }
@@ -463,9 +471,10 @@
     // over it.
     function addGround(lmap) {
         new Vireo.GridSheet().addTo(lmap);
-        if (tiles.url !== '')
+        if (tiles.url !== '') {
             new Vireo.Tiles(tiles.url, {minZoom: tiles.minZoom, maxZoom: tiles.maxZoom,
                                         maxNativeZoom: tiles.maxNativeZoom}).addTo(lmap);
+        }
         if (tiles.attribution !== '')
             new Vireo.Attribution({text: tiles.attribution, url: tiles.attributionUrl}).addTo(lmap);
     }
@@ -596,11 +605,12 @@
             return;
         }
         var at = [place.lat_, place.lng_];
-        if (!this.layer_)
+        if (!this.layer_) {
             this.layer_ = L.marker(at, {icon: markerIcon(this.icon_), interactive: false,
                                         keyboard: false});
-        else
+        } else {
             this.layer_.setLatLng(at);
+        }
         if (!lmap.hasLayer(this.layer_))
             this.layer_.addTo(lmap);
     };
@@ -610,7 +620,7 @@
             return new Polyline(options);
         options = options || {};
         this.map_ = null;
-        this.layer_ = null;  // the Route drawn on the map
+        this.layer_ = null; // the Route drawn on the map
         this.path_ = [];
         this.setOptions(options);
         this.setMap(options.map);
@@ -813,9 +823,10 @@
             overlay.layer_.remove();
     };
     Map.prototype.first_ = function (Kind) {
-        for (var i = 0; i < this.overlays_.length; ++i)
+        for (var i = 0; i < this.overlays_.length; ++i) {
             if (this.overlays_[i] instanceof Kind)
                 return this.overlays_[i];
+        }
         return null;
     };
 
@@ -835,9 +846,10 @@
 
     function pairs(list) {
         var out = [];
-        if (list && typeof list.length === 'number')
+        if (list && typeof list.length === 'number') {
             for (var i = 0; i + 1 < list.length; i += 2)
                 out.push(new LatLng(list[i], list[i + 1]));
+        }
         return out;
     }
 
