@@ -113,6 +113,12 @@ QString FromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// Our map script's files, in the order they run (js/setup.js says what each
+// holds). They run as one, inside one function, so that their names stay
+// out of the page's.
+constexpr const char* kMapScripts[] = {"setup.js",   "ground.js",  "route.js", "follow.js",
+                                       "service.js", "program.js", "api.js"};
+
 // The stand-in, with what it needs handed over in a global it removes at
 // once: the tile layer's fields and Leaflet's style as JSON values, Leaflet
 // itself as a function it runs when the first map is made. JSON keeps text
@@ -128,11 +134,15 @@ QString OfflineMapScript(const MapTileLayer& layer) {
          AttributionUrl(FromUtf8(layer.attributionUrl)).toString(QUrl::FullyEncoded)},
         {QStringLiteral("css"), Resource(QStringLiteral("leaflet.css"))}};
     const QByteArray json = QJsonDocument(fields).toJson(QJsonDocument::Compact);
-    return QStringLiteral("window.__vireoMapConfig = (function (config) {\n"
-                          "config.leaflet = function () {\n") +
-           Resource(QStringLiteral("leaflet.js")) +
-           QStringLiteral("\n};\nreturn config;\n})(%1);\n").arg(QString::fromUtf8(json)) +
-           Resource(QStringLiteral("offline-maps.js"));
+    QString script =
+        QStringLiteral("window.__vireoMapConfig = (function (config) {\n"
+                       "config.leaflet = function () {\n") +
+        Resource(QStringLiteral("leaflet.js")) +
+        QStringLiteral("\n};\nreturn config;\n})(%1);\n(function () {\n'use strict';\n")
+            .arg(QString::fromUtf8(json));
+    for (const char* name : kMapScripts)
+        script += Resource(QStringLiteral("js/") + QLatin1String(name)) + QLatin1Char('\n');
+    return script + QStringLiteral("})();\n");
 }
 
 QWebEngineScript OfflineMapPageScript(const MapTileLayer& layer) {

@@ -538,6 +538,10 @@ TEST_F(MapBrowserTest, OfflineMapTakesCallsInAnyOrderWithoutThrowing) {
             new g.LatLng('north', undefined).lat();
             g.event.addDomListener(null, 'load', null);
             g.event.addDomListener(window, 'load', function () {});
+            // As with the service: made with or without new, an instance of its name.
+            if (!(marker instanceof g.Marker) || !(map instanceof g.Map) ||
+                g.LatLng(5, 6).lng() !== 6 || !(g.LatLng(5, 6) instanceof g.LatLng))
+                return 'not the service\'s objects';
             return 'ok ' + g.MapTypeId.ROADMAP;
         } catch (e) {
             return 'threw ' + e;
