@@ -98,8 +98,10 @@ Figures Run(bool reloadEverySecond, int seconds, const QString& folder) {
     MapBrowser view;
     view.resize(300, 280);
     view.show();
-    // One writer for the drive, as the window keeps one.
+    // One writer for the drive, as the window keeps one; the page loaded
+    // again every second keeps its route's items the same way.
     MapPageWriter writer(text, file, view, state);
+    MapPageRoute items;
 
     std::vector<double> tracks;
     const auto second = [&](int s) {
@@ -108,7 +110,7 @@ Figures Run(bool reloadEverySecond, int seconds, const QString& folder) {
         BuildMapTrack(track, s, track.MapTrack);
         tracks.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
         if (reloadEverySecond) { // the page loaded from its file every second, as before
-            file.Write(text.Page(track.MapTrack, track.Position[s]));
+            file.Write(text.Page(items.Items(track.MapTrack), track.Position[s]));
             view.OpenPage(folder.toStdString() + "/googlemap.html");
         } else {
             writer.Write(track.MapTrack, track.Position[s]);
@@ -215,16 +217,20 @@ int main(int argc, char** argv) {
     constexpr int kRounds = 200;
     // The page as the writer makes it every second: the route of the second
     // before kept, the new point added (not timed: the route before).
-    MapPageRoute items;
-    qint64 writeNsecs = 0;
+    MapPageRoute before;
+    before.Items(previous);
+    qint64 writeNsecs = 0, bytesNsecs = 0;
     QElapsedTimer clock;
     for (int i = 0; i < kRounds; ++i) {
-        items.Items(previous);
+        MapPageRoute items = before;
         clock.restart();
-        file.Write(text.Page(items.Items(track.MapTrack), track.Position[LastSlot]));
+        const std::string page = text.Page(items.Items(track.MapTrack), track.Position[LastSlot]);
+        bytesNsecs += clock.nsecsElapsed();
+        file.Write(page);
         writeNsecs += clock.nsecsElapsed();
     }
     const double writeMs = static_cast<double>(writeNsecs) / 1e6 / kRounds;
+    const double bytesMs = static_cast<double>(bytesNsecs) / 1e6 / kRounds;
     // The same page written whole, its route formatted from the first point.
     clock.restart();
     for (int i = 0; i < kRounds; ++i)
@@ -241,8 +247,8 @@ int main(int argc, char** argv) {
         nsecs += clock.nsecsElapsed();
     }
     const double scriptMs = static_cast<double>(nsecs) / 1e6 / kRounds;
-    std::printf("page bytes and file, ms %.3f (its route written whole: %.3f); script for one "
-                "second, ms %.3f (%zu bytes)\n",
-                writeMs, wholeMs, scriptMs, bytes / kRounds);
+    std::printf("page bytes and file, ms %.3f (of it the bytes %.3f; its route written whole "
+                "%.3f); script for one second, ms %.3f (%zu bytes)\n",
+                writeMs, bytesMs, wholeMs, scriptMs, bytes / kRounds);
     return 0;
 }
