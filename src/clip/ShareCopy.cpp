@@ -45,6 +45,11 @@ using GraphPtr = std::unique_ptr<AVFilterGraph, GraphFree>;
 
 constexpr AVRational kVideoTimeBase{1, 1000};
 constexpr const char* kCaptionFilter = "caption";
+// Each picture's caption is its metadata under this key. Changing the text
+// through drawtext's "reinit" command instead loses the filter's strings at
+// every change.
+constexpr const char* kCaptionKey = "vireo_caption";
+constexpr const char* kCaptionText = "%{metadata:vireo_caption}";
 
 CodecPtr OpenDecoder(const AVStream* stream) {
     if (stream == nullptr)
@@ -243,8 +248,8 @@ private:
         // Light text on a dark box: readable over sky and over road.
         AVFilterContext* caption = AddFilter(graph, "drawtext", kCaptionFilter, videoSource_,
                                              {{"fontfile", CaptionFontFile},
-                                              {"expansion", "none"},
-                                              {"text", firstCaption.empty() ? " " : firstCaption},
+                                              {"expansion", "normal"},
+                                              {"text", kCaptionText},
                                               {"fontcolor", "white"},
                                               {"fontsize", std::to_string(fontSize)},
                                               {"box", "1"},
@@ -364,14 +369,13 @@ private:
             const auto index = static_cast<std::size_t>(
                 std::clamp<long long>(static_cast<long long>(std::floor(second)), 0,
                                       static_cast<long long>(captions.size()) - 1));
-            if (captions[index] != caption_) {
-                caption_ = captions[index];
-                const std::string argument =
-                    "text=" + FilterOptionValue(caption_.empty() ? " " : caption_);
-                avfilter_graph_send_command(videoGraph_.get(), kCaptionFilter, "reinit",
-                                            argument.c_str(), nullptr, 0, 0);
-            }
+            caption_ = captions[index];
         }
+        // The caption travels with its picture: drawtext reads it from the
+        // frame's metadata and draws the value as it stands.
+        if (av_dict_set(&frame->metadata, kCaptionKey, caption_.empty() ? " " : caption_.c_str(),
+                        0) < 0)
+            return "out of memory";
         frame->pts = pts;
         frame->pict_type = AV_PICTURE_TYPE_NONE;
         if (av_buffersrc_add_frame_flags(videoSource_, frame, AV_BUFFERSRC_FLAG_KEEP_REF) < 0)
@@ -516,18 +520,6 @@ private:
 };
 
 } // namespace
-
-std::string FilterOptionValue(const std::string& text) {
-    std::string value;
-    for (const char c : text) {
-        const bool plain =
-            (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (!plain)
-            value += '\\';
-        value += c;
-    }
-    return value;
-}
 
 PiecesOutcome WriteShareCopy(const std::vector<PieceSource>& pieces,
                              const std::vector<PieceCaptions>& captions, const std::string& path,

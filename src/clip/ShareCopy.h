@@ -30,9 +30,4 @@ PiecesOutcome WriteShareCopy(const std::vector<PieceSource>& pieces,
                              const std::vector<PieceCaptions>& captions, const std::string& path,
                              std::stop_token stop, const FractionDone& done);
 
-// A text as one option value of a filter's "reinit" command: every
-// character but letters and digits behind a backslash, so nothing in it
-// can end the value or start another option.
-std::string FilterOptionValue(const std::string& text);
-
 } // namespace vireo
