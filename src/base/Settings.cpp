@@ -1,5 +1,7 @@
 #include "base/Settings.h"
 
+#include "base/FileBytes.h"
+
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -164,36 +166,7 @@ bool MakeParents(const std::string& path) {
 // a FIFO or a device in its place must not stop the program. Returns 0, or
 // the error (ENOENT for no file, EFBIG for one too large to be ours).
 int ReadSettingsFile(const std::string& path, std::string& text, mode_t* mode = nullptr) {
-    text.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return errno;
-    struct stat info {};
-    int error = 0;
-    if (::fstat(fd, &info) != 0)
-        error = errno;
-    else if (!S_ISREG(info.st_mode))
-        error = EINVAL;
-    else if (static_cast<std::size_t>(info.st_size) > kMaxFileBytes)
-        error = EFBIG;
-    char buffer[4096];
-    while (error == 0) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            error = errno;
-        else if (got == 0)
-            break;
-        else if (text.size() + static_cast<std::size_t>(got) > kMaxFileBytes)
-            error = EFBIG;
-        else
-            text.append(buffer, static_cast<std::size_t>(got));
-    }
-    if (mode != nullptr)
-        *mode = info.st_mode & 07777;
-    ::close(fd);
-    return error;
+    return ReadWholeFile(path, kMaxFileBytes, text, Links::Follow, mode);
 }
 
 // An exclusive lock on the lock file beside the settings (the settings file
@@ -468,28 +441,10 @@ std::string Settings::Update(const std::string& path, const std::vector<SettingC
     if (updated == text)
         return finish({});
 
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return finish(path + ": " + std::strerror(errno));
     // The user's own file keeps the mode they gave it.
-    ::fchmod(fd, mode);
-    std::size_t written = 0;
-    while (written < updated.size()) {
-        const ssize_t n = ::write(fd, updated.data() + written, updated.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        written += static_cast<std::size_t>(n);
-    }
-    const int error = written == updated.size() ? (::fsync(fd) == 0 ? 0 : errno) : errno;
-    ::close(fd);
-    if (error != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int saved = error != 0 ? error : errno;
-        ::unlink(temporary.c_str());
-        return finish(path + ": " + std::strerror(saved));
-    }
+    if (const int error = WriteThroughTemporary(path, updated, {.Mode = mode, .Sync = true});
+        error != 0)
+        return finish(path + ": " + std::strerror(error));
     return finish({});
 }
 

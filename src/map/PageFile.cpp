@@ -1,5 +1,7 @@
 #include "map/PageFile.h"
 
+#include "base/FileBytes.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -12,54 +14,18 @@ namespace vireo {
 
 namespace {
 
-bool WriteAll(int fd, std::string_view bytes) {
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // The marker picture is a few kilobytes; anything far bigger is not it.
-constexpr off_t kMaxMarkerBytes = 1 << 20;
+constexpr std::size_t kMaxMarkerBytes = 1 << 20;
 
 // The bytes of a regular file of at most kMaxMarkerBytes. A symbolic link,
 // a FIFO, a device or a folder in its place is no file to copy: it is not
 // followed and not waited on (a FIFO without a writer would block a plain
 // open for ever).
 std::optional<std::string> ReadMarker(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
+    std::string bytes;
+    if (ReadWholeFile(path, kMaxMarkerBytes, bytes, Links::Refuse) != 0)
         return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxMarkerBytes) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string out;
-    char buf[16384];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 || out.size() + static_cast<std::size_t>(n) > kMaxMarkerBytes) {
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        out.append(buf, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return out;
+    return bytes;
 }
 
 // True when path is a folder (not a symbolic link to one) owned by the
@@ -91,70 +57,20 @@ bool MakeOwnFolder(const std::string& path, bool requirePrivate) {
     return IsOwnFolder(path, requirePrivate);
 }
 
-// The map view takes the page's path as text: a path that is not UTF-8
-// would reach it with its odd bytes replaced, naming no file.
-bool IsUtf8(std::string_view bytes) {
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-        const unsigned char lead = byte(at);
-        std::size_t length;
-        char32_t point;
-        char32_t min;
-        if (lead < 0x80) {
-            ++at;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2, point = lead & 0x1F, min = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3, point = lead & 0x0F, min = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4, point = lead & 0x07, min = 0x10000;
-        } else {
-            return false;
-        }
-        if (at + length > bytes.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k) {
-            const unsigned char c = byte(at + k);
-            if ((c & 0xC0) != 0x80)
-                return false;
-            point = (point << 6) | (c & 0x3F);
-        }
-        // Overlong forms, surrogates and points past U+10FFFF are not UTF-8.
-        if (point < min || (point >= 0xD800 && point <= 0xDFFF) || point > 0x10FFFF)
-            return false;
-        at += length;
-    }
-    return true;
-}
-
 std::string Join(const std::string& folder, const char* name) {
     if (!folder.empty() && folder.back() == '/')
         return folder + name;
     return folder + "/" + name;
 }
 
-} // namespace
-
-bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
-    std::string tmpl = path + ".XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    // mkostemp creates the file readable and writable by its owner only,
-    // which is as it should stay: the page holds the drive's route.
-    bool ok = WriteAll(fd, bytes);
-    // No fsync: the rename already keeps readers from seeing half a page, and
-    // the page is rewritten every second during playback.
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(name.data(), path.c_str()) == 0)
-        return true;
-    ::unlink(name.data());
-    return false;
+// The page and the marker stay private to the user (the page holds the
+// drive's route). No fsync: the rename already keeps readers from seeing half
+// a page, and the page is rewritten every second during playback.
+bool WritePrivately(const std::string& path, std::string_view bytes) {
+    return WriteThroughTemporary(path, bytes) == 0;
 }
+
+} // namespace
 
 PageFile::PageFile(std::string programFolder, std::string fallbackFolder,
                    std::function<PrivateFolder()> lastResort)
@@ -174,7 +90,7 @@ std::optional<std::string> PageFile::Write(std::string_view bytes) {
     if (!programFolder_.empty() && IsUtf8(programFolder_) &&
         ::access(programFolder_.c_str(), W_OK | X_OK) == 0) {
         const std::string path = Join(programFolder_, kPageName);
-        if (WriteFileAtomically(path, bytes))
+        if (WritePrivately(path, bytes))
             return path;
     }
     if (auto path = WriteInto(fallback_, bytes))
@@ -192,7 +108,7 @@ std::optional<std::string> PageFile::WriteInto(SideFolder& folder, std::string_v
     if (folder.path.empty() || !IsUtf8(folder.path) || !Prepare(folder))
         return std::nullopt;
     const std::string path = Join(folder.path, kPageName);
-    if (WriteFileAtomically(path, bytes))
+    if (WritePrivately(path, bytes))
         return path;
     return std::nullopt;
 }
@@ -211,7 +127,7 @@ bool PageFile::Prepare(SideFolder& folder) {
     const std::string target = Join(folder.path, kMarkerName);
     const auto current = ReadMarker(target);
     // A marker that cannot be copied does not stop the page; it is tried again next time.
-    folder.markerChecked = (current && *current == *icon) || WriteFileAtomically(target, *icon);
+    folder.markerChecked = (current && *current == *icon) || WritePrivately(target, *icon);
     return true;
 }
 

@@ -77,10 +77,6 @@ private:
     bool lastResortIsTemporary_ = false;
 };
 
-// Writes bytes to path through a temporary file in the same folder renamed
-// over path. False (and no temporary left behind) on any failure.
-bool WriteFileAtomically(const std::string& path, std::string_view bytes);
-
 // The folder of the running executable (from /proc/self/exe), "" if unknown.
 std::string ExecutableFolder();
 

@@ -62,19 +62,17 @@ std::string OutputFile::Open() {
         return "no file name";
     // A hidden name beside the target: the rename then stays in one file
     // system, and a file browser does not offer the half-written file.
-    std::string pattern = FolderOf(path_) + "/." + BaseOf(path_) + ".XXXXXX";
-    fd_ = ::mkstemp(pattern.data());
-    if (fd_ < 0)
-        return std::strerror(errno);
-    tempPath_ = pattern;
-    // mkstemp makes the file private; the export gets the usual mode, set
+    if (const int error = file_.Open(path_, FolderOf(path_) + "/." + BaseOf(path_) + ".XXXXXX");
+        error != 0)
+        return std::strerror(error);
+    // The temporary file is private; the export gets the usual mode, set
     // on this file alone.
     if (const std::optional<mode_t> mask = CurrentUmask())
-        ::fchmod(fd_, 0666 & ~*mask);
+        ::fchmod(file_.Descriptor(), 0666 & ~*mask);
 
     buffer_ = std::make_unique<char[]>(kBufferBytes);
     stream_.rdbuf()->pubsetbuf(buffer_.get(), kBufferBytes);
-    stream_.open(tempPath_, std::ios::binary | std::ios::trunc);
+    stream_.open(file_.Name(), std::ios::binary | std::ios::trunc);
     if (!stream_) {
         const std::string problem = std::strerror(errno);
         Discard();
@@ -84,38 +82,24 @@ std::string OutputFile::Open() {
 }
 
 std::string OutputFile::Commit() {
-    if (fd_ < 0)
+    if (file_.Descriptor() < 0)
         return "not open";
     stream_.flush();
     const bool written = static_cast<bool>(stream_);
     stream_.close();
-    std::string problem;
-    if (!written || stream_.fail())
-        problem = "write error";
-    else if (::fsync(fd_) != 0)
-        problem = std::strerror(errno);
-    else if (::rename(tempPath_.c_str(), path_.c_str()) != 0)
-        problem = std::strerror(errno);
-    if (!problem.empty()) {
+    if (!written || stream_.fail()) {
         Discard();
-        return problem;
+        return "write error";
     }
-    committed_ = true;
-    ::close(fd_);
-    fd_ = -1;
+    if (const int error = file_.Commit(true); error != 0)
+        return std::strerror(error);
     return {};
 }
 
 void OutputFile::Discard() {
     if (stream_.is_open())
         stream_.close();
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-    if (!committed_ && !tempPath_.empty())
-        ::unlink(tempPath_.c_str());
-    tempPath_.clear();
+    file_.Discard();
 }
 
 } // namespace vireo

@@ -3,6 +3,8 @@
 // own folder and renamed onto the target only once it is complete, so a
 // failed export leaves neither a partial file nor a half-replaced old one.
 
+#include "base/FileBytes.h"
+
 #include <fstream>
 #include <memory>
 #include <string>
@@ -30,11 +32,9 @@ private:
     void Discard();
 
     std::string path_;
-    std::string tempPath_;
-    int fd_ = -1;
+    TemporaryFile file_;
     std::unique_ptr<char[]> buffer_;
     std::ofstream stream_;
-    bool committed_ = false;
 };
 
 } // namespace vireo

@@ -1,5 +1,7 @@
 #include "map/tiles/TileDiskCache.h"
 
+#include "base/FileBytes.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -84,27 +86,9 @@ std::vector<std::string> Names(const std::string& folder) {
 }
 
 std::optional<CachedTile> ReadTileFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return std::nullopt;
     std::string data;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-        static_cast<std::uint64_t>(st.st_size) >= kHeaderBytes &&
-        static_cast<std::uint64_t>(st.st_size) <= kMaxFileBytes) {
-        data.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t got = 0;
-        while (got < data.size()) {
-            const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += static_cast<std::size_t>(n);
-        }
-        data.resize(got);
-    }
-    ::close(fd);
+    if (ReadWholeFile(path, kMaxFileBytes, data, Links::Refuse) != 0)
+        return std::nullopt;
     if (data.size() < kHeaderBytes || std::memcmp(data.data(), kMagic, sizeof kMagic) != 0)
         return std::nullopt;
     const char* h = data.data();
@@ -238,31 +222,16 @@ bool TileDiskCache::WriteLocked(int z, int x, int y, const CachedTile& tile) {
     data += modified;
     data += tile.tile.bytes;
 
-    std::string temp = xFolder + '/' + kTempPrefix + "XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = true;
-    for (std::size_t put = 0; ok && put < data.size();) {
-        const ssize_t n = ::write(fd, data.data() + put, data.size() - put);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            put += static_cast<std::size_t>(n);
-    }
     // The file's time is its place in the eviction order, also after a
     // restart: strictly later than any tile stored before it.
     const std::int64_t stamp = std::max(NowNs(), lastStamp_ + 1);
     const timespec times[2] = {{0, UTIME_OMIT},
                                {static_cast<time_t>(stamp / 1'000'000'000), stamp % 1'000'000'000}};
-    ok = ok && ::futimens(fd, times) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temp.c_str(), PathOf(z, x, y).c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
+    WriteOptions options;
+    options.Pattern = xFolder + '/' + kTempPrefix + "XXXXXX";
+    options.Finish = [&times](int fd) { return ::futimens(fd, times) == 0; };
+    if (WriteThroughTemporary(PathOf(z, x, y), data, options) != 0)
         return false;
-    }
     NoteLocked(KeyOf(z, x, y), data.size(), stamp);
     return true;
 }

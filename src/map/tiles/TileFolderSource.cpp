@@ -8,6 +8,8 @@
 
 #include "map/tiles/TileSource.h"
 
+#include "base/FileBytes.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -34,28 +36,9 @@ std::optional<int> FolderZoom(const char* name) {
 // The file `name` in the folder `folder` when it is a regular file (not a
 // link) no larger than a tile may be.
 std::optional<std::string> ReadTileFile(int folder, const std::string& name) {
-    const int fd =
-        ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    std::string bytes;
+    if (ReadWholeFile(folder, name, kMaxTileBytes, bytes, Links::Refuse) != 0 || bytes.empty())
         return std::nullopt;
-    std::optional<std::string> bytes;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-        static_cast<unsigned long long>(st.st_size) <= kMaxTileBytes) {
-        std::string data(static_cast<std::size_t>(st.st_size), '\0');
-        std::size_t got = 0;
-        while (got < data.size()) {
-            const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += static_cast<std::size_t>(n);
-        }
-        data.resize(got); // a file that shrank while read
-        bytes = std::move(data);
-    }
-    ::close(fd);
     return bytes;
 }
 
