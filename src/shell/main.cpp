@@ -6,6 +6,7 @@
 #include "map/tiles/TileChoice.h"
 #include "map/tiles/TileDiskCache.h"
 #include "shell/CommandLine.h"
+#include "shell/CompositionCount.h"
 #include "shell/Form1.h"
 #include "shell/QuietStart.h"
 
@@ -108,6 +109,8 @@ int main(int argc, char** argv) {
         &tiles, &vireo::tiles::MapTiles::LayerChanged, window.WebBrowser1,
         [&window](const vireo::MapTileLayer& layer) { window.WebBrowser1->SetTileLayer(layer); });
     window.Form_Load();
+    // For scripts/measure-playback: how often the window is composed.
+    vireo::CompositionCount compositions(&window);
     window.show();
     return QApplication::exec();
 }
