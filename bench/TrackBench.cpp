@@ -7,6 +7,7 @@
 #include "track/LogReader.h"
 #include "track/MapTrack.h"
 #include "track/NmeaChecksum.h"
+#include "track/SideLogWriter.h"
 #include "track/TrackStore.h"
 
 #include <benchmark/benchmark.h>
@@ -51,30 +52,28 @@ void operator delete[](void* p, std::size_t) noexcept {
 
 namespace {
 
-std::string Sentence(const std::string& body) {
-    return vireo::NmeaSentence(body) + "\r\n";
-}
-
 // A drive of 3001 seconds: one RMC sentence and one G-sensor line a second,
 // every position a different one, an event line now and then.
 const std::string& DriveLog() {
     static const std::string log = [] {
-        std::string text;
+        vireo::SideLogWriter text;
+        const auto format = [](const char* pattern, int a, int b) {
+            char field[32];
+            std::snprintf(field, sizeof field, pattern, a, b);
+            return std::string(field);
+        };
         for (int s = 0; s <= 3000; ++s) {
-            char body[160];
-            std::snprintf(
-                body, sizeof body,
-                "GPRMC,%02d%02d%02d.000,A,25%02d.%04d,N,121%02d.%04d,E,%d.%d,%d.%d,111226,,,A",
-                9 + s / 3600, s / 60 % 60, s % 60, 2 + s / 2000, s * 37 % 10000, 30 + s / 3000,
-                s * 53 % 10000, 10 + s % 30, s % 10, s % 360, s % 7);
-            text += Sentence(body);
-            std::snprintf(body, sizeof body, "$GS,%07d,%02X%02X%02X,00\r\n", s, s % 256,
-                          (s * 3) % 256, (s * 7) % 256);
-            text += body;
+            vireo::RmcFields fix;
+            fix.SecondOfDay = 9 * 3600 + s;
+            fix.Latitude = format("25%02d.%04d", 2 + s / 2000, s * 37 % 10000);
+            fix.Longitude = format("121%02d.%04d", 30 + s / 3000, s * 53 % 10000);
+            fix.Knots = format("%d.%d", 10 + s % 30, s % 10);
+            fix.Course = format("%d.%d", s % 360, s % 7);
+            text.Rmc(fix).GSensor(s, s % 256, (s * 3) % 256, (s * 7) % 256);
             if (s % 300 == 0)
-                text += "$AE,0001,0000\r\n";
+                text.Line("$AE,0001,0000");
         }
-        return text;
+        return text.Text();
     }();
     return log;
 }

@@ -8,7 +8,7 @@
 #include "support/EventWait.h"
 #include "support/TestMedia.h"
 #include "support/TestPreconditions.h"
-#include "track/NmeaChecksum.h"
+#include "track/SideLogWriter.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,18 +34,21 @@ using test::TestMedia;
 
 // The drive of the first recording: four seconds heading north-east.
 std::string DriveLog() {
-    std::string log = "$AE,start\r\n";
+    SideLogWriter log;
+    log.Line("$AE,start");
     const char* lat[] = {"2502.1234", "2502.1334", "2502.1434", "2502.1534"};
     const char* lon[] = {"12130.5678", "12130.5778", "12130.5878", "12130.5978"};
     const char* knots[] = {"10.0", "20.0", "30.0", "27.0"};
     for (int s = 0; s < 4; ++s) {
-        char body[160];
-        std::snprintf(body, sizeof body, "GPRMC,0930%02d.000,A,%s,N,%s,E,%s,45.0,111226,,,A", s,
-                      lat[s], lon[s], knots[s]);
-        log += NmeaSentence(body) + "\r\n";
-        log += "$GS,0000000,0A0BF0,00\r\n";
+        RmcFields fix;
+        fix.SecondOfDay = 9 * 3600 + 30 * 60 + s;
+        fix.Latitude = lat[s];
+        fix.Longitude = lon[s];
+        fix.Knots = knots[s];
+        fix.Course = "45.0";
+        log.Rmc(fix).GSensor(0, 0x0A, 0x0B, 0xF0);
     }
-    return log;
+    return log.Text();
 }
 
 class BrowserWindowTest : public ::testing::Test {

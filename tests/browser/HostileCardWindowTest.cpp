@@ -8,7 +8,7 @@
 #include "shell/PictureButton.h"
 #include "support/EventWait.h"
 #include "support/TestMedia.h"
-#include "track/NmeaChecksum.h"
+#include "track/SideLogWriter.h"
 
 #include <QLabel>
 #include <QTest>
@@ -27,14 +27,18 @@ namespace {
 using test::TestMedia;
 
 std::string Log(const std::string& latitudeHemisphere, const std::string& longitude) {
-    std::string log;
+    SideLogWriter log;
     for (int s = 0; s < 3; ++s) {
-        log += NmeaSentence("GPRMC,0930" + std::string(s < 10 ? "0" : "") + std::to_string(s) +
-                            ".000,A,2502.1234," + latitudeHemisphere + "," + longitude +
-                            ",E,10.0,45.0,111226,,,A") +
-               "\r\n";
+        RmcFields fix;
+        fix.SecondOfDay = 9 * 3600 + 30 * 60 + s;
+        fix.Latitude = "2502.1234";
+        fix.LatitudeHemisphere = latitudeHemisphere;
+        fix.Longitude = longitude;
+        fix.Knots = "10.0";
+        fix.Course = "45.0";
+        log.Rmc(fix);
     }
-    return log;
+    return log.Text();
 }
 
 class HostileCardWindowTest : public ::testing::Test {

@@ -2,7 +2,7 @@
 
 #include "browser/RecordingFiles.h"
 #include "browser/RecordingLoader.h"
-#include "track/NmeaChecksum.h"
+#include "track/SideLogWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +23,13 @@ using test::TempFolder;
 // An RMC sentence line with the given position (ddmm.mmmm / dddmm.mmmm) and
 // speed in knots.
 std::string Rmc(const char* time, const char* lat, const char* lon, const char* knots) {
-    char body[160];
-    std::snprintf(body, sizeof body, "GPRMC,%s.000,A,%s,N,%s,E,%s,90.0,111226,,,A", time, lat, lon,
-                  knots);
-    return NmeaSentence(body) + "\r\n";
+    RmcFields fix;
+    fix.Clock = time;
+    fix.Latitude = lat;
+    fix.Longitude = lon;
+    fix.Knots = knots;
+    fix.Course = "90.0";
+    return SideLogWriter().Rmc(fix).Text();
 }
 
 struct LoaderTest : ::testing::Test {

@@ -1,7 +1,7 @@
 #include "map/MapPageText.h"
 #include "track/LogReader.h"
 #include "track/MapTrack.h"
-#include "track/NmeaChecksum.h"
+#include "track/SideLogWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -172,14 +172,20 @@ TEST(MapPageText, PageOfASideLogIsTheSameAsEver) {
         {"0000.0000", "N", "00000.0000", "E"},
         {"4807.0380", "N", "01131.0000", "E"},
     };
-    std::string log;
+    SideLogWriter writer;
     int second = 0;
     for (const auto& r : rows) {
-        char body[200];
-        std::snprintf(body, sizeof body, "GPRMC,0930%02d.000,A,%s,%s,%s,%s,12.5,87.0,111226,,,A",
-                      second++, r[0], r[1], r[2], r[3]);
-        log += NmeaSentence(body) + "\r\n";
+        RmcFields fix;
+        fix.SecondOfDay = 9 * 3600 + 30 * 60 + second++;
+        fix.Latitude = r[0];
+        fix.LatitudeHemisphere = r[1];
+        fix.Longitude = r[2];
+        fix.LongitudeHemisphere = r[3];
+        fix.Knots = "12.5";
+        fix.Course = "87.0";
+        writer.Rmc(fix);
     }
+    const std::string& log = writer.Text();
     auto store = std::make_unique<TrackStore>();
     store->ResetForLoad();
     LogReader reader;
@@ -213,7 +219,14 @@ TEST(MapPageText, PageOfASideLogIsTheSameAsEver) {
 // "--11.42387", which the page always wrote as it was: a syntax error that
 // stopped the page's script. It is no number, and the page now says so.
 TEST(MapPageText, ALatitudeWithTwoMinusesIsNoNumberOnThePage) {
-    std::string log = NmeaSentence("GPRMC,093000.000,A,-1234.5678,S,12133.0680,E,1,2,111226,,,A");
+    RmcFields fix;
+    fix.SecondOfDay = 9 * 3600 + 30 * 60;
+    fix.Latitude = "-1234.5678";
+    fix.LatitudeHemisphere = "S";
+    fix.Longitude = "12133.0680";
+    fix.Knots = "1";
+    fix.Course = "2";
+    std::string log = RmcSentence(fix);
     auto store = std::make_unique<TrackStore>();
     store->ResetForLoad();
     LogReader reader;

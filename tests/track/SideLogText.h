@@ -3,6 +3,7 @@
 // and small logs written to temporary files.
 
 #include "track/NmeaChecksum.h"
+#include "track/SideLogWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +22,13 @@ inline std::string Sentence(std::string_view body) {
 
 // A GPRMC sentence for second `s` of a drive, position moving with s.
 inline std::string MovingRmc(int s) {
-    char body[128];
-    std::snprintf(
-        body, sizeof body, "GPRMC,%02d%02d%02d.000,A,2502.%04d,N,12130.%04d,E,%d.0,%d.0,111226,,,A",
-        9 + s / 3600, s / 60 % 60, s % 60, 1000 + s % 9000, 2000 + s % 7000, 10 + s % 40, s % 360);
-    return Sentence(body);
+    RmcFields fix;
+    fix.SecondOfDay = 9 * 3600 + s;
+    fix.Latitude = "2502." + std::to_string(1000 + s % 9000);
+    fix.Longitude = "12130." + std::to_string(2000 + s % 7000);
+    fix.Knots = std::to_string(10 + s % 40) + ".0";
+    fix.Course = std::to_string(s % 360) + ".0";
+    return RmcSentence(fix);
 }
 
 // A file in the test's temporary folder holding exactly `bytes`; removed

@@ -11,7 +11,7 @@
 // writes SECONDS + 1 records (slots 0..SECONDS) starting at second
 // DRIVE_SECOND of the drive, stamped from HHMMSS on the date DDMMYY.
 
-#include "track/NmeaChecksum.h"
+#include "track/SideLogWriter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -139,16 +139,9 @@ std::vector<Second> Drive(int seconds) {
     return out;
 }
 
-std::string Nmea(const std::string& body) {
-    return vireo::NmeaSentence(body) + "\r\n";
-}
-
-// ddmm.mmmm or dddmm.mmmm.
-std::string DegreesMinutes(double value, int degreeDigits) {
-    const int degrees = static_cast<int>(value);
-    const double minutes = (value - degrees) * 60.0;
+std::string OneDecimal(double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%0*d%07.4f", degreeDigits, degrees, minutes);
+    std::snprintf(text, sizeof text, "%.1f", value);
     return text;
 }
 
@@ -177,17 +170,17 @@ int main(int argc, char** argv) {
                            std::atoi(clock.substr(4, 2).c_str());
     const std::vector<Second> drive = Drive(from + seconds);
 
-    std::string log;
+    vireo::SideLogWriter log;
     for (int s = 0; s <= seconds; ++s) {
         const Second& at = drive[static_cast<std::size_t>(from + s)];
-        const int clockSecond = (startOfDay + s) % 86400;
-        char body[160];
-        std::snprintf(body, sizeof body, "GPRMC,%02d%02d%02d.000,A,%s,N,%s,E,%.1f,%.1f,%s,,,A",
-                      clockSecond / 3600, clockSecond / 60 % 60, clockSecond % 60,
-                      DegreesMinutes(at.place.position.lat, 2).c_str(),
-                      DegreesMinutes(at.place.position.lon, 3).c_str(), at.speed * 1.943844,
-                      at.place.course, date.c_str());
-        log += Nmea(body);
+        vireo::RmcFields fix;
+        fix.SecondOfDay = (startOfDay + s) % 86400;
+        fix.Latitude = vireo::DegreesMinutes(at.place.position.lat, 2);
+        fix.Longitude = vireo::DegreesMinutes(at.place.position.lon, 3);
+        fix.Knots = OneDecimal(at.speed * 1.943844);
+        fix.Course = OneDecimal(at.place.course);
+        fix.Date = date;
+        log.Rmc(fix);
         // Forward, sideways (speed times turn rate) and vertical acceleration
         // in g, with a little road noise.
         const double noise = std::sin((from + s) * 12.9898) * 0.03;
@@ -200,12 +193,11 @@ int main(int argc, char** argv) {
             else if (from + s == pothole + 1)
                 vertical -= 0.7;
         }
-        std::snprintf(body, sizeof body, "$GS,%07d,%02X%02X%02X,00\r\n", from + s,
-                      SignedByte(forward), SignedByte(sideways), SignedByte(vertical));
-        log += body;
+        log.GSensor(from + s, SignedByte(forward), SignedByte(sideways), SignedByte(vertical));
         if ((from + s) % 40 == 39)
-            log += "$AE,0000,0000\r\n";
+            log.Event();
     }
-    std::fwrite(log.data(), 1, log.size(), stdout);
+    const std::string& text = log.Text();
+    std::fwrite(text.data(), 1, text.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
