@@ -442,8 +442,10 @@ std::string Settings::Update(const std::string& path, const std::vector<SettingC
         return finish({});
 
     // The user's own file keeps the mode they gave it.
-    if (const int error = WriteThroughTemporary(path, updated, {.Mode = mode, .Sync = true});
-        error != 0)
+    WriteOptions options;
+    options.Mode = mode;
+    options.Sync = true;
+    if (const int error = WriteThroughTemporary(path, updated, options); error != 0)
         return finish(path + ": " + std::strerror(error));
     return finish({});
 }

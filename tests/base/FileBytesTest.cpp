@@ -74,7 +74,9 @@ TEST_F(FileBytesTest, ReadsARegularFileUpToItsCapAndNothingElse) {
 
 TEST_F(FileBytesTest, AWriteReplacesTheFileWithTheModeAskedOrAPrivateOne) {
     const std::string path = Put("settings", "old");
-    ASSERT_EQ(WriteThroughTemporary(path, "new", {.Mode = 0640}), 0);
+    WriteOptions shared;
+    shared.Mode = 0640;
+    ASSERT_EQ(WriteThroughTemporary(path, "new", shared), 0);
     std::string bytes;
     mode_t mode = 0;
     ASSERT_EQ(ReadWholeFile(path, 100, bytes, Links::Follow, &mode), 0);
