@@ -18,6 +18,7 @@
 #include "track/NmeaChecksum.h"
 
 #include <QAccessible>
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
@@ -192,6 +193,9 @@ TEST_F(Form1StripTest, TheStripShowsTheDriveAndSeeksAcrossItByPointerAndByItsVal
     ExpectShown(2, 1);
     EXPECT_EQ(strip->PlaceText().toStdString(), "12110932 \u00b7 3 of 3");
     EXPECT_EQ(strip->value(), 2 * kSeconds + 1);
+    const QString dir = QStringLiteral(VIREO_ARTEFACT_DIR);
+    QDir().mkpath(dir);
+    Screen().save(dir + QStringLiteral("/vireo-drive-strip.png"));
 
     // Its value set by an assistive tool: the second recording's second 2.
     QAccessibleInterface* access = QAccessible::queryAccessibleInterface(strip);
