@@ -152,7 +152,16 @@ int main(int argc, char** argv) {
         showMs.push_back(Ms(clock));
         form.Wait_DriveLook();
     }
-    std::printf("the strip's part of a load in the drive of %d: %.2f ms\n", kDrive, Median(showMs));
+    // The map's part: the drive's other recordings as muted lines.
+    std::vector<double> routeMs;
+    for (int run = 0; run < kRuns; ++run) {
+        clock.restart();
+        form.Show_DriveRoute();
+        routeMs.push_back(Ms(clock));
+    }
+    std::printf("parts of a load in the drive of %d: the strip %.2f ms, the map's drive lines "
+                "%.1f ms\n",
+                kDrive, Median(showMs), Median(routeMs));
 
     // 3001 one-minute recordings, an event every 7 minutes.
     std::vector<vireo::DriveRecording> recordings;

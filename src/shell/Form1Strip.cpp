@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vireo {
@@ -38,6 +39,8 @@ public:
     int FirstRow = -1; // the list row of the drive's first recording
     int Loaded = -1;   // the loaded recording's index in the drive
     std::string Key;   // the folder and the drive's rows, to know it again
+    // E or Shift+E (true: E) pressed before the look was done: it runs then.
+    std::optional<bool> HeldEvent;
 
     // Looks at the drive's recordings off the window's thread; `done` runs
     // on the window's thread afterwards (unless cancelled meanwhile).
@@ -53,6 +56,7 @@ public:
             return looks;
         });
     }
+    bool Pending() const { return looks_.valid(); }
     // The looks once they are there (waiting for them when `wait`); nothing
     // when none is pending.
     std::optional<std::vector<RecordingLook>> Take(bool wait) {
@@ -63,6 +67,7 @@ public:
         return looks_.get();
     }
     void Cancel() {
+        HeldEvent.reset();
         if (cancelled_)
             cancelled_->store(true);
         if (looks_.valid())
@@ -143,6 +148,8 @@ void Form1::Show_DriveStrip() {
             ApplyLooks(Strip_->Drive, *looks, Strip_->Loaded);
             Strip->SetDrive(Strip_->Drive, Strip_->Loaded);
         }
+        if (const auto held = std::exchange(Strip_->HeldEvent, std::nullopt))
+            Event_Key(*held);
     });
 }
 
@@ -202,7 +209,17 @@ bool Form1::Event_AcrossDrive(bool next) {
     StripWiring& s = *Strip_;
     if (s.Loaded < 0 || s.Drive.RecordingCount() < 2)
         return false;
-    Wait_DriveLook();
+    // While the drive's other recordings are still being looked at (a long
+    // drive on a slow card) the key waits for them; the window does not.
+    if (s.Pending()) {
+        auto looks = s.Take(false);
+        if (!looks) {
+            s.HeldEvent = next;
+            return true;
+        }
+        ApplyLooks(s.Drive, *looks, s.Loaded);
+        Strip->SetDrive(s.Drive, s.Loaded);
+    }
     // Beyond the loaded recording: its own events are the position bar's.
     const auto target = next ? s.Drive.NextEventAfter(s.Drive.StartOf(s.Loaded + 1) - 1)
                              : s.Drive.PreviousEventBefore(s.Drive.StartOf(s.Loaded));

@@ -138,11 +138,14 @@ protected:
         return form_->Track->RecIndex == row && form_->picture1->Duration() > 0 &&
                form_->List1->isEnabled() && SelectedRow() == row;
     }
-    void Load(int row) {
+    // Loads row `row`; with `look`, waits until the drive's other
+    // recordings have been looked at.
+    void Load(int row, bool look = true) {
         form_->List1->setCurrentItem(form_->List1->topLevelItem(row));
         form_->List1_Click();
         ASSERT_TRUE(RunUntil([&] { return Loaded(row); }, 10000));
-        form_->Wait_DriveLook();
+        if (look)
+            form_->Wait_DriveLook();
     }
     // Where drive second `second` is on the strip, in its pixels.
     QPoint StripAt(double second) const {
@@ -212,7 +215,8 @@ TEST_F(Form1StripTest, TheStripShowsTheDriveAndSeeksAcrossItByPointerAndByItsVal
 }
 
 TEST_F(Form1StripTest, EFromTheFirstRecordingReachesTheEventInTheThird) {
-    Load(0);
+    Load(0, false); // E at once, whether or not the drive has been looked at
+
     Key("e");
     ExpectShown(2, 2);
     // Back again: no earlier event.
