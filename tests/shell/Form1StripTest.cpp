@@ -7,7 +7,7 @@
 //
 // Recordings (made by ffmpeg, 4 s each, one drive): 12110930 red with a side
 // log without events, 12110931 green without a side log, 12110932 blue with
-// a G-sensor event at its second 2.
+// a G-sensor event at its second 2; 12111000 gray, a drive of its own.
 #include "shell/DeckInstruments.h"
 #include "shell/DriveStrip.h"
 #include "shell/FolderList.h"
@@ -99,6 +99,7 @@ protected:
                               ->Make("1211093" + std::to_string(k) + ".ASF", "wmv2", "", kSeconds,
                                      std::string("color=c=") + colours[k])
                               .empty();
+        ok_ = ok_ && !media_->Make("12111000.ASF", "wmv2", "", kSeconds, "color=c=gray").empty();
         media_->Write("12110930.txt", Log(30, -1));
         media_->Write("12110932.txt", Log(32, 2));
     }
@@ -116,7 +117,7 @@ protected:
         test::Xdo({"windowfocus", QString::number(form_->winId())});
         ASSERT_TRUE(RunUntil([&] { return form_->isActiveWindow(); }, 5000));
         ASSERT_TRUE(form_->Dir1->SetPath(QString::fromStdString(media_->Folder().string())));
-        ASSERT_EQ(form_->List1->topLevelItemCount(), 3);
+        ASSERT_EQ(form_->List1->topLevelItemCount(), 4);
     }
     void TearDown() override {
         if (form_)
@@ -212,6 +213,22 @@ TEST_F(Form1StripTest, TheStripShowsTheDriveAndSeeksAcrossItByPointerAndByItsVal
     value->setCurrentValue(kSeconds + 2);
     ExpectShown(1, 2);
     EXPECT_EQ(value->currentValue().toInt(), kSeconds + 2);
+
+    // A drag from the second recording into the first: the seek at the
+    // release, where the pointer is then.
+    MoveTo(strip, StripAt(kSeconds + 2.5));
+    test::Xdo({"mousedown", "1"});
+    MoveTo(strip, StripAt(kSeconds - 1.5));
+    MoveTo(strip, StripAt(3.5));
+    test::Xdo({"mouseup", "1"});
+    ExpectShown(0, 3);
+
+    // A recording of a drive of its own: the strip shows just it.
+    Load(3);
+    EXPECT_EQ(strip->Drive().RecordingCount(), 1);
+    EXPECT_EQ(strip->PlaceText().toStdString(), "12111000 \u00b7 1 of 1");
+    ClickAt(strip, StripAt(2.5));
+    EXPECT_TRUE(RunUntil([&] { return Clock() == "00:02 / 00:04"; }, 5000)) << Clock();
 }
 
 TEST_F(Form1StripTest, EFromTheFirstRecordingReachesTheEventInTheThird) {
@@ -235,6 +252,12 @@ TEST_F(Form1StripTest, TheCursorMovesWhilePlayingAndPlayingOn) {
     EXPECT_TRUE(RunUntil([&] { return Loaded(1) && strip->Position() >= kSeconds + 1; }, 15000))
         << "row " << SelectedRow() << ", cursor " << strip->Position();
     EXPECT_EQ(strip->PlaceText().toStdString(), "12110931 \u00b7 2 of 3");
+    // A click into the next recording while playing: it goes on playing
+    // there.
+    ClickAt(strip, StripAt(2 * kSeconds + 0.5));
+    EXPECT_TRUE(RunUntil([&] { return Loaded(2) && Clock() == "00:02 / 00:04"; }, 10000))
+        << "row " << SelectedRow() << ", clock " << Clock();
+    EXPECT_EQ(form_->PlayState, 1);
     Key("c"); // off again for the tests after this one
     ASSERT_TRUE(RunUntil([&] { return !form_->ContinueMark->Lit(); }, 3000));
 }
