@@ -5,6 +5,8 @@
 //    its recordings' events read off the window's thread), each after a
 //    folder change so that nothing is kept from the run before; the time
 //    the strip waits for the events of the whole drive beside it;
+//  - a seek through the strip into the next recording of the drive, until
+//    its first frame is on the screen;
 //  - a drive of 3001 recordings on the strip: setting it, drawing it, the
 //    hover text and the seek's arithmetic.
 // Prints milliseconds, medians of several runs; the recordings are made with
@@ -162,6 +164,32 @@ int main(int argc, char** argv) {
     std::printf("parts of a load in the drive of %d: the strip %.2f ms, the map's drive lines "
                 "%.1f ms\n",
                 kDrive, Median(showMs), Median(routeMs));
+
+    // A seek through the strip into the next or the previous recording
+    // (second 30 of it), until it is loaded, the bar stands at the second
+    // and the player has presented a frame since the click.
+    std::vector<double> seekMs;
+    constexpr int kSeeks = 20;
+    for (int run = 0; run < kSeeks; ++run) {
+        const int recording = kDrive / 2 + (run + 1) % 2; // never the loaded one
+        const long long before = form.picture1->PresentedFrames();
+        clock.restart();
+        form.Seek_Drive(60.0 * recording + 30);
+        // Loaded, the bar at the second, and a frame presented since.
+        if (!RunUntil(
+                [&] {
+                    return form.Track->RecIndex == recording && form.Slider1->value() == 30 &&
+                           form.picture1->PresentedFrames() > before;
+                },
+                5000))
+            std::puts("bench_drive_strip: no frame within 5 s of a seek");
+        seekMs.push_back(Ms(clock));
+        RunUntil([] { return false; }, 200);
+    }
+    std::sort(seekMs.begin(), seekMs.end());
+    std::printf("a seek through the strip into another recording, click to its frame on "
+                "screen, %d seeks: median %.1f ms, 95th percentile %.1f ms\n",
+                kSeeks, Median(seekMs), seekMs[seekMs.size() * 95 / 100 - 1]);
 
     // 3001 one-minute recordings, an event every 7 minutes.
     std::vector<vireo::DriveRecording> recordings;

@@ -358,7 +358,7 @@ public:
     void Clear_DriveStrip();
     void Seek_Drive(double driveSecond);
     bool Event_AcrossDrive(bool next);
-    // Waits for the drive's recordings to be looked at (tests, E).
+    // Waits for the drive's recordings to be looked at (tests, measuring).
     void Wait_DriveLook();
     // Writes the choices among `changes` that the window changed into the
     // settings file, keeping the rest of the file as it stands.

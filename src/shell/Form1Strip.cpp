@@ -28,6 +28,10 @@
 #include <utility>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace vireo {
 
 // The drive on the strip and the look at its recordings.
@@ -50,6 +54,9 @@ public:
         cancelled_ = std::make_shared<std::atomic<bool>>(false);
         looks_ = std::async(std::launch::async, [folder, thresholdG, context, done, drive = Drive,
                                                  cancelled = cancelled_] {
+            // Behind the window's thread, which is still loading: the
+            // strip can wait a moment, the picture and the map cannot.
+            ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 10);
             auto looks = LookAtDrive(folder, drive, thresholdG, *cancelled);
             if (!cancelled->load())
                 QMetaObject::invokeMethod(context, done, Qt::QueuedConnection);
