@@ -5,6 +5,7 @@
 #include "map/ReachabilityProbe.h"
 #include "playback/ChartPanel.h"
 #include "shell/DriveList.h"
+#include "shell/DriveStrip.h"
 #include "shell/FileList.h"
 #include "shell/FolderList.h"
 #include "shell/HandlerGuard.h"
@@ -171,6 +172,7 @@ Form1::Form1(const MapTileLayer& tiles, QWebEngineUrlSchemeHandler* tileHandler,
     Connect_RecordingBrowser();
     Connect_Playback();
     Connect_Drives();
+    Connect_Strip();
     Connect_Screen();
 }
 
@@ -533,6 +535,7 @@ void Form1::Show_NothingLoaded() {
         scale->setText(QStringLiteral("0")); // the scale of no drive, as at start
     Move_ChartCursorHome();
     Show_RecordingMarks();
+    Clear_DriveStrip();
     // No route and no marker of a recording that is not loaded.
     WebBrowser1->ClearRoute();
     Show_GpsNote(false);
@@ -623,7 +626,8 @@ std::int16_t Form1::Set_Screen() {
 
 void Form1::Apply_Layout() {
     const ScreenLayout& s = layout_;
-    setFixedSize(PixelsX(s.WindowWidth), PixelsY(s.WindowHeight));
+    // The drive strip's row under the position bar (Form1Strip.cpp).
+    setFixedSize(PixelsX(s.WindowWidth), PixelsY(s.WindowHeight) + kDriveStripRow);
     const std::pair<QWidget*, const TwipsRect*> placed[] = {
         {picture1, &s.picture1},     {Btn_play, &s.Btn_play}, {Btn_pause, &s.Btn_pause},
         {Btn_stop, &s.Btn_stop},     {Slider1, &s.Slider1},   {speeding, &s.speeding},
@@ -643,6 +647,10 @@ void Form1::Apply_Layout() {
         Label9[k]->setGeometry(ToPixels(s.Label9[k]));
     for (std::size_t k = 0; k < s.List1ColumnWidths.size(); ++k)
         List1->setColumnWidth(static_cast<int>(k), PixelsX(s.List1ColumnWidths[k]));
+    if (Strip != nullptr) {
+        const QRect bar = ToPixels(s.Slider1);
+        Strip->setGeometry(bar.x(), bar.y() + bar.height() + 2, bar.width(), kDriveStripHeight);
+    }
 }
 
 void Form1::paintEvent(QPaintEvent* event) {

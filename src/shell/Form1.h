@@ -348,6 +348,18 @@ public:
     void Play_On();
     void List1_RowMenu(int row, QPoint at);
     std::string Export_Rows(int first, int last, const std::string& path, int format);
+    // The drive strip under the position bar (Form1Strip.cpp): the loaded
+    // recording's whole drive, its recordings' events read off the
+    // window's thread, a click or the strip's value seeks across it, and E
+    // and Shift+E go on through the drive.
+    class DriveStrip* Strip = nullptr;
+    void Connect_Strip();
+    void Show_DriveStrip();
+    void Clear_DriveStrip();
+    void Seek_Drive(double driveSecond);
+    bool Event_AcrossDrive(bool next);
+    // Waits for the drive's recordings to be looked at (tests, measuring).
+    void Wait_DriveLook();
     // Writes the choices among `changes` that the window changed into the
     // settings file, keeping the rest of the file as it stands.
     void Save_Settings(const std::vector<SettingChange>& changes);
@@ -398,6 +410,11 @@ private:
     // the end of the constructor.
     void Connect_Playback();
     std::unique_ptr<PlaybackWiring, PlaybackWiringDeleter> Playback_;
+    class StripWiring;
+    struct StripWiringDeleter {
+        void operator()(StripWiring* wiring) const;
+    };
+    std::unique_ptr<StripWiring, StripWiringDeleter> Strip_;
 };
 
 } // namespace vireo

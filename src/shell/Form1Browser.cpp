@@ -362,6 +362,7 @@ void Form1::List1_Click() {
             RecordingLoaded = true;
             Mark_LoadedRow(Track->RecIndex);
             Show_RecordingMarks();
+            Show_DriveStrip();
             // Nothing of another recording's route stays on the map.
             const bool gps = Track->GpsCount > 0;
             if (!gps)

@@ -665,6 +665,9 @@ void Form1::Event_Key(bool next) {
     const int now = Slider1->value();
     const auto target = next ? SensorEvents.NextAfter(now) : SensorEvents.PreviousBefore(now);
     if (!target) {
+        // On through the drive's other recordings, when they have one.
+        if (Event_AcrossDrive(next))
+            return;
         Show_FrameNote(next ? QStringLiteral("No further G-sensor event")
                             : QStringLiteral("No earlier G-sensor event"));
         return;

@@ -146,6 +146,8 @@ TEST(DriveTimelineTest, EventsAreFoundAcrossRecordings) {
         {0, 12, std::nullopt},
         {12, 40, std::nullopt}, // strictly after and before
         {40, 108, 12},          // the second recording has none: on into the fourth
+        {59, 108, 40},          // from the first recording's last second (E past its end)
+        {105, 108, 40},         // from the fourth's start (Shift+E before it)
         {70, 108, 40},
         {108, 134, 40},
         {134, std::nullopt, 108},

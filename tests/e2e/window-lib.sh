@@ -26,10 +26,10 @@ wait_for_window() {
   # The window may be mapped a moment before it has its final size.
   for _ in $(seq 100); do
     eval "$(xdotool getwindowgeometry --shell "$window")"
-    [ "$WIDTH" -eq 1000 ] && [ "$HEIGHT" -eq 687 ] && return 0
+    [ "$WIDTH" -eq 1000 ] && [ "$HEIGHT" -eq 707 ] && return 0
     sleep 0.1
   done
-  fail "window is ${WIDTH}x${HEIGHT}, expected 1000x687"
+  fail "window is ${WIDTH}x${HEIGHT}, expected 1000x707"
 }
 
 shot() { import -window root "$1"; }

@@ -158,7 +158,8 @@ TEST(Form1Test, StartUpLaysTheWindowOutForTheScreen) {
     EXPECT_EQ(form.TwipsPerPixelX(), 15.0f);
     EXPECT_EQ(form.TwipsPerPixelY(), 15.0f);
 
-    EXPECT_EQ(form.size(), QSize(1000, 687));
+    // The design's 687 pixels and the drive strip's row under the bar.
+    EXPECT_EQ(form.size(), QSize(1000, 707));
     EXPECT_EQ(form.minimumSize(), form.maximumSize()); // not resizable
     const std::pair<QWidget*, QRect> placed[] = {
         {form.picture1, {8, 36, 640, 480}},       {form.Drive1, {654, 36, 320, 19}},
@@ -182,7 +183,7 @@ TEST(Form1Test, StartUpLaysTheWindowOutForTheScreen) {
     // A second run changes nothing.
     EXPECT_EQ(form.Set_Screen(), 0);
     EXPECT_EQ(form.Slider1->geometry(), QRect(22, 667, 969, 17));
-    EXPECT_EQ(form.size(), QSize(1000, 687));
+    EXPECT_EQ(form.size(), QSize(1000, 707));
 
     // The skin lines up: its blue header strip shows through the header
     // label that has no back colour of its own, and the title band is

@@ -706,7 +706,7 @@ TEST_F(WindowTruthTest, FOrADoubleClickShowsTheVideoOnTheWholeScreenAndBack) {
     ASSERT_TRUE(ClickRow(0, kGpsSeconds));
     Key("space");
     const QRect before = XGeometry(form_.get());
-    ASSERT_EQ(before.size(), QSize(1000, 687));
+    ASSERT_EQ(before.size(), QSize(1000, 707));
     const QRect screen = form_->screen()->geometry();
 
     Key("f");
