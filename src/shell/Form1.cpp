@@ -172,6 +172,7 @@ Form1::Form1(const MapTileLayer& tiles, QWebEngineUrlSchemeHandler* tileHandler,
     Connect_Playback();
     Connect_Drives();
     Connect_Screen();
+    Connect_Clip();
 }
 
 Form1::~Form1() {
