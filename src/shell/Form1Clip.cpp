@@ -223,6 +223,7 @@ void Form1::Export_Clip(bool share) {
                               .arg(Clip_->Kind, stage)
                               .arg(percent));
         // Along the bottom of the video, where the eye is.
+        ClipNote->setFont(ListNote->font());
         const QRect video = picture1->geometry();
         ClipNote->adjustSize();
         const int width = std::min(video.width() - 16, ClipNote->width() + 4);

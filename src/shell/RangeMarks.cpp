@@ -47,11 +47,9 @@ void RangeMarks::paintEvent(QPaintEvent*) {
     const int h = height();
     const int left = static_cast<int>(std::lround(SecondX(span_->From)));
     const int right = static_cast<int>(std::lround(SecondX(span_->To)));
-    // The band: a third of the bar's height across its middle, half seen
-    // through so that the groove and the handle stay visible.
-    QColor band = kColour;
-    band.setAlpha(150);
-    painter.fillRect(QRect(left, h / 3, std::max(1, right - left), h - 2 * (h / 3)), band);
+    // The band: a strip just under the groove, which stays as it is (the
+    // played part, the handle).
+    painter.fillRect(QRect(left, h / 2 + 4, std::max(1, right - left), 3), kColour);
     // The brackets: full height, three pixels wide, with a foot inwards.
     const auto bracket = [&](int x, int inwards) {
         painter.fillRect(QRect(x - 1, 0, 3, h), kColour);

@@ -1,6 +1,6 @@
 #pragma once
 // The clip's range on the position bar: the part of it on the loaded
-// recording as a band along the groove, with a bracket at each end that is
+// recording as a band under the groove, with a bracket at each end that is
 // a mark set there (I at the left, O at the right). Drawn over the bar,
 // never in the way of its mouse.
 

@@ -112,7 +112,7 @@ protected:
         int yellow = 0;
         for (int y = 0; y < bar.height(); ++y) {
             const QColor c = bar.pixelColor(std::clamp(x, 0, bar.width() - 1), y);
-            yellow += c.red() > 200 && c.green() > 150 && c.blue() < 100;
+            yellow += c.red() > 120 && c.green() > 90 && c.blue() < 90 && c.red() - c.blue() > 80;
         }
         return yellow;
     }
@@ -206,12 +206,15 @@ TEST_F(Form1ClipTest, EscDuringTheCopyToShareLeavesNothing) {
     Load(0);
     // The whole drive: long enough to encode that Esc comes in the middle.
     Key("i");
+    ASSERT_TRUE(RunUntil([&] { return form_->ClipRange.In.has_value(); }, 3000));
+    EXPECT_EQ(form_->ClipRange.In, 0);
     Load(2);
     SeekTo5();
     Key("Right");
     ASSERT_TRUE(RunUntil([&] { return form_->Slider1->value() == 10; }, 5000));
     Key("o");
     ASSERT_TRUE(RunUntil([&] { return form_->ClipRange.Out.has_value(); }, 3000));
+    EXPECT_EQ(form_->ClipRange.Out, 2 * kSeconds + 10);
     Key("shift+x");
     ASSERT_TRUE(RunUntil([&] { return form_->ClipNote->isVisible(); }, 3000));
     EXPECT_TRUE(form_->ClipNote->text().contains(QStringLiteral("Exporting the copy to share")))

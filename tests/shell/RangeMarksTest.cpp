@@ -13,12 +13,12 @@
 namespace vireo {
 namespace {
 
-// Pixels of the range's colour in column x.
+// Pixels of the range's yellow (seen through or not) in column x.
 int Marked(const QImage& image, int x) {
     int count = 0;
     for (int y = 0; y < image.height(); ++y) {
         const QColor c = image.pixelColor(x, y);
-        count += c.red() > 200 && c.green() > 150 && c.blue() < 100;
+        count += c.red() > 120 && c.green() > 90 && c.blue() < 90 && c.red() - c.blue() > 80;
     }
     return count;
 }
@@ -38,8 +38,9 @@ TEST(RangeMarks, TheBandCoversTheSpanAndBracketsStandAtTheMarks) {
         const int band = Marked(image, (from + to) / 2);
         EXPECT_GT(band, 0);
         // Outside the span: nothing (clear of the brackets' feet).
-        if (span.From > 0)
+        if (span.From > 0) {
             EXPECT_EQ(Marked(image, from - 8), 0);
+        }
         EXPECT_EQ(Marked(image, to + 8), 0);
         // A mark is a bracket across the bar's height; an edge is only band.
         EXPECT_EQ(Marked(image, from) > band, span.InHere) << span.From;
