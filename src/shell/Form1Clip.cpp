@@ -27,6 +27,9 @@
 #include <thread>
 #include <utility>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace vireo {
 
 // The export that runs, if any.
@@ -46,6 +49,9 @@ void Form1::ClipWorkDeleter::operator()(ClipWork* work) const {
 }
 
 namespace {
+
+// The export's niceness (as nice(1) counts): well below the playback.
+constexpr int kExportNice = 10;
 
 // Where the loaded recording is in its drive.
 struct DrivePosition {
@@ -247,6 +253,10 @@ void Form1::Export_Clip(bool share) {
     };
     work.Export =
         std::jthread([this, request = std::move(request), progress](std::stop_token stop) {
+            // Below the video: the playback (the window's thread, the engine's)
+            // comes first on a busy machine. The encoder's threads, started from
+            // this one, inherit its lower priority.
+            ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kExportNice);
             ClipResult result = RunClipJob(request, progress, stop);
             QMetaObject::invokeMethod(
                 this,
