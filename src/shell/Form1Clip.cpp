@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QSlider>
 
 #include <algorithm>
@@ -122,14 +123,25 @@ void Form1::Connect_Clip() {
     Clip_.reset(new ClipWork);
     RangeMarks = new class RangeMarks(Slider1);
 
-    ClipNote = new QLabel(this);
+    // Over the video, which has a window of its own that no widget of the
+    // main window can cover: a small window of its own too, kept above the
+    // others, that never takes the focus (its Cancel takes a click).
+    ClipNote =
+        new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    ClipNote->setAttribute(Qt::WA_ShowWithoutActivating);
     ClipNote->setObjectName(QStringLiteral("ClipNote"));
-    ClipNote->setTextFormat(Qt::RichText);
-    ClipNote->setStyleSheet(QStringLiteral("color: #8fdcff; background: rgba(0, 0, 0, 190); "
-                                           "padding: 0 6px;"));
-    ClipNote->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
-    connect(ClipNote, &QLabel::linkActivated, this, [this] { Cancel_Clip(); });
-    KeepPresses(ClipNote);
+    ClipNote->setTextFormat(Qt::PlainText);
+    ClipNote->setStyleSheet(
+        QStringLiteral("QLabel { color: #8fdcff; background: rgba(0, 0, 0, 190); "
+                       "padding: 0 6px; }"));
+    // The note's Cancel, at its right end.
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), ClipNote);
+    cancel->setObjectName(QStringLiteral("ClipCancel"));
+    cancel->setFocusPolicy(Qt::NoFocus);
+    cancel->setCursor(Qt::PointingHandCursor);
+    cancel->setStyleSheet(QStringLiteral("QPushButton { color: #ffd060; background: transparent; "
+                                         "border: none; text-decoration: underline; }"));
+    connect(cancel, &QPushButton::clicked, this, [this] { Cancel_Clip(); });
     ClipNote->hide();
 
     const auto open = [this](QPoint at) {
@@ -224,16 +236,22 @@ void Form1::Export_Clip(bool share) {
     const auto show = [this](int percent, const QString& stage) {
         if (!Clip_->Running || Clip_->Cancelling)
             return;
-        ClipNote->setText(QStringLiteral("Exporting the %1: %2, %3% \u00b7 <a href=\"cancel\" "
-                                         "style=\"color: #ffd060;\">Cancel</a> (Esc)")
-                              .arg(Clip_->Kind, stage)
-                              .arg(percent));
-        // Along the bottom of the video, where the eye is.
+        // Along the bottom of the video, where the eye is, at one width: the
+        // Cancel at its right end stays where it is while the text changes.
         ClipNote->setFont(ListNote->font());
-        const QRect video = picture1->geometry();
-        ClipNote->adjustSize();
-        const int width = std::min(video.width() - 16, ClipNote->width() + 4);
-        ClipNote->setGeometry(video.x() + 8, video.bottom() - 8 - 22, width, 22);
+        auto* cancel = ClipNote->findChild<QPushButton*>(QStringLiteral("ClipCancel"));
+        cancel->setFont(ListNote->font());
+        cancel->adjustSize();
+        const int width = std::min(picture1->width() - 16, 520);
+        ClipNote->setContentsMargins(0, 0, cancel->width() + 4, 0);
+        const QString text = QStringLiteral("Exporting the %1: %2, %3% \u00b7 Esc cancels")
+                                 .arg(Clip_->Kind, stage)
+                                 .arg(percent);
+        ClipNote->setText(ClipNote->fontMetrics().elidedText(text, Qt::ElideMiddle,
+                                                             width - cancel->width() - 4 - 2 * 8));
+        const QPoint corner = picture1->mapToGlobal(QPoint(8, picture1->height() - 8 - 22));
+        ClipNote->setGeometry(corner.x(), corner.y(), width, 22);
+        cancel->setGeometry(width - cancel->width() - 6, 0, cancel->width(), 22);
         ClipNote->raise();
         ClipNote->show();
     };
@@ -299,7 +317,6 @@ bool Form1::Cancel_Clip() {
     Clip_->Cancelling = true;
     Clip_->Export.request_stop();
     ClipNote->setText(QStringLiteral("Cancelling the %1\u2026").arg(Clip_->Kind));
-    ClipNote->adjustSize();
     return true;
 }
 

@@ -15,9 +15,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -119,7 +121,12 @@ protected:
     void KeepScreen(const char* name) const {
         const QString folder = QStringLiteral(VIREO_ARTEFACT_DIR);
         QDir().mkpath(folder);
-        form_->grab().save(folder + QLatin1Char('/') + QLatin1String(name));
+        // The X screen itself, as the user sees it: the video's own window
+        // and the notes' over it.
+        const QRect frame = form_->frameGeometry();
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+            .save(folder + QLatin1Char('/') + QLatin1String(name));
     }
 
     static test::TestDriveFiles* drive_;
@@ -221,11 +228,24 @@ TEST_F(Form1ClipTest, EscDuringTheCopyToShareLeavesNothing) {
         << form_->ClipNote->text().toStdString();
     // The window answers meanwhile, and its thread is not the export's.
     ASSERT_TRUE(RunUntil([&] { return form_->ClipNote->text().contains(QLatin1Char('%')); }, 3000));
+    // The note is a window of its own over the video's.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_->ClipNote, 3000));
     KeepScreen("clip-export.png");
     Key("Escape");
     ASSERT_TRUE(RunUntil([&] { return !form_->ClipRunning(); }, 30000));
     EXPECT_EQ(Note(), "Clip cancelled: nothing was kept");
     EXPECT_FALSE(form_->ClipNote->isVisible());
+    EXPECT_TRUE(Written().empty()) << Written().front();
+
+    // Again, stopped by the note's Cancel.
+    Key("shift+x");
+    ASSERT_TRUE(RunUntil([&] { return form_->ClipNote->isVisible(); }, 3000));
+    auto* cancel = form_->ClipNote->findChild<QWidget*>(QStringLiteral("ClipCancel"));
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_->ClipNote, 3000));
+    test::ClickAt(cancel, cancel->rect().center());
+    ASSERT_TRUE(RunUntil([&] { return !form_->ClipRunning(); }, 30000));
+    EXPECT_EQ(Note(), "Clip cancelled: nothing was kept");
     EXPECT_TRUE(Written().empty()) << Written().front();
 }
 

@@ -521,10 +521,11 @@ TEST_F(Form1KeysTest, FrameStepsSpeedAndAKeptFrame) {
     // The picture is written beside the video; the note comes once it is.
     ASSERT_TRUE(RunUntil(
         [&] {
-            return form_->FrameNote->isVisible() && form_->FrameNote->toolTip().contains(saved);
+            return form_->FrameNote != nullptr && form_->FrameNote->isVisible() &&
+                   form_->FrameNote->toolTip().contains(saved);
         },
         5000))
-        << form_->FrameNote->toolTip().toStdString();
+        << (form_->FrameNote ? form_->FrameNote->toolTip().toStdString() : "no note");
     EXPECT_TRUE(QFile::exists(saved));
     // Only the picture: its temporary name is gone.
     EXPECT_EQ(QDir(QString::fromStdString(pictures + "/Vireo"))
