@@ -17,10 +17,24 @@
 #include <QWindow>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 namespace vireo {
 
 namespace {
+
+// With VIREO_FRAME_LOG naming a file, the time of every picture presented
+// (microseconds of the steady clock, a line each) goes there, for the
+// measuring scripts' frame times (scripts/measure-clip-window).
+std::FILE* FrameLog() {
+    static std::FILE* const log = [] {
+        const char* path = std::getenv("VIREO_FRAME_LOG");
+        return path != nullptr && path[0] != '\0' ? std::fopen(path, "we") : nullptr;
+    }();
+    return log;
+}
 
 void* GetProcAddress(void* /*context*/, const char* name) {
     QOpenGLContext* context = QOpenGLContext::currentContext();
@@ -166,6 +180,13 @@ private:
         context_->swapBuffers(this);
         mpv_render_context_report_swap(render_);
         ++presented_;
+        if (std::FILE* log = FrameLog()) {
+            const auto now = std::chrono::steady_clock::now().time_since_epoch();
+            std::fprintf(log, "%lld\n",
+                         static_cast<long long>(
+                             std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+            std::fflush(log);
+        }
     }
 
     MpvVideoWidget& owner_;

@@ -37,6 +37,12 @@ PlaybackKey PlaybackKeyFor(KeyName key, KeyFocus focus, bool commandModifier, bo
         return shift ? PlaybackKey::PreviousEvent : PlaybackKey::NextEvent;
     case KeyName::F:
         return PlaybackKey::FullScreen;
+    case KeyName::I:
+        return shift ? PlaybackKey::ClearRange : PlaybackKey::RangeIn;
+    case KeyName::O:
+        return PlaybackKey::RangeOut;
+    case KeyName::X:
+        return shift ? PlaybackKey::ExportShare : PlaybackKey::ExportClip;
     case KeyName::M:
         return PlaybackKey::Mute;
     case KeyName::N:

@@ -6,11 +6,12 @@
 // frame on screen; [ and ] halve and double the speed, Backspace goes back
 // to normal speed; . and , step one frame on and back; 9 and 0 lower and
 // raise the volume, M mutes; F shows the video on the whole screen, Esc
-// goes back. They work whichever control has the focus, except where that
-// control needs the key itself: a text field takes every key, an open
-// drop-down list too, the folder list its arrows and Home, the recording
-// list Home (it moves its selection there). Letters and signs never reach a
-// list's type-ahead search: in the window they are the player's.
+// goes back (or cancels a clip being exported); I and O set the start and
+// end of the clip's range at the position, Shift+I clears it, X exports
+// the clip and Shift+X its copy to share. They work whichever control has the focus, except where
+// that control needs the key itself: a text field takes every key, an open drop-down list too, the
+// folder list its arrows and Home, the recording list Home (it moves its selection there). Letters
+// and signs never reach a list's type-ahead search: in the window they are the player's.
 
 namespace vireo {
 
@@ -30,10 +31,13 @@ enum class KeyName {
     C,
     E,
     F,
+    I,
     M,
     N,
+    O,
     P,
     S,
+    X,
     Other
 };
 
@@ -61,7 +65,12 @@ enum class PlaybackKey {
     VolumeUp,
     Mute,
     FullScreen,
-    LeaveFullScreen
+    LeaveFullScreen,
+    RangeIn,
+    RangeOut,
+    ClearRange,
+    ExportClip,
+    ExportShare
 };
 
 // Seconds one Left or Right press moves.
@@ -71,7 +80,8 @@ inline constexpr int kKeyVolumeStep = 5;
 
 // What a key press without Ctrl, Alt or Meta does to the playback; None
 // leaves the key to the control with the focus. Keys with those modifiers
-// always stay with the control. Shift only tells E from Shift+E.
+// always stay with the control. Shift only tells E, I and X from Shift+E,
+// Shift+I and Shift+X.
 PlaybackKey PlaybackKeyFor(KeyName key, KeyFocus focus, bool commandModifier, bool shift = false);
 
 } // namespace vireo

@@ -174,6 +174,7 @@ Form1::Form1(const MapTileLayer& tiles, QWebEngineUrlSchemeHandler* tileHandler,
     Connect_Drives();
     Connect_Strip();
     Connect_Screen();
+    Connect_Clip();
 }
 
 Form1::~Form1() {

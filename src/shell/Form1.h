@@ -17,6 +17,7 @@
 #include "map/MapTimers.h"
 #include "map/PageFile.h"
 #include "playback/MpvVideoWidget.h"
+#include "shell/ClipRange.h"
 #include "shell/ScreenLayout.h"
 #include "shell/WindowDrag.h"
 #include "track/GSensorEvents.h"
@@ -397,6 +398,35 @@ private:
     QRect normalVideo_;
     QTimer* VolumeNoteTimer_ = nullptr;
     QTimer* FullScreenBarTimer_ = nullptr;
+
+public:
+    // The clip (Form1Clip.cpp): I and O mark the range's start and end at
+    // the position in drive seconds, Shift+I clears them; the part on the
+    // loaded recording shows on Slider1. X exports the clip's package,
+    // Shift+X its copy to share (also "Export clip…" and "Export clip to
+    // share…" in the menus of the bar and the video) into the videos folder,
+    // off the window's thread, with a note of how far it is; Esc or the
+    // note's Cancel stops it (Cancel_Clip: false when none runs).
+    ClipMarks ClipRange;
+    class RangeMarks* RangeMarks = nullptr;
+    QLabel* ClipNote = nullptr;
+    void Range_Key(bool in);
+    void Clear_Range();
+    void Show_Range();
+    void Export_Clip(bool share);
+    bool Cancel_Clip();
+    bool ClipRunning() const;
+    // Runs `work` on a thread of its own, then `done` with its answer on
+    // the window's; a window that closes first waits for the work.
+    void Run_Apart(std::function<std::string()> work, std::function<void(const std::string&)> done);
+
+private:
+    class ClipWork;
+    struct ClipWorkDeleter {
+        void operator()(ClipWork* work) const;
+    };
+    void Connect_Clip();
+    std::unique_ptr<ClipWork, ClipWorkDeleter> Clip_;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -2,7 +2,7 @@
 // the playback speed, single frames.
 #include "shell/Form1.h"
 
-#include "playback/FramePicture.h"
+#include "clip/PngFile.h"
 #include "playback/FrameSnapshot.h"
 #include "playback/PlaybackVariables.h"
 #include "shell/PictureButton.h"
@@ -15,8 +15,18 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vireo {
 
@@ -58,7 +68,7 @@ void Form1::SaveFrame_Key() {
     }
     QElapsedTimer took;
     took.start();
-    const auto frame = picture1->GrabFrame();
+    auto frame = picture1->GrabFrame();
     if (!frame) {
         Show_FrameNote(QStringLiteral("Frame not saved: no picture on screen yet"));
         return;
@@ -70,20 +80,78 @@ void Form1::SaveFrame_Key() {
         return;
     }
     const double second = Slider1->value();
-    const std::string path =
-        FreeSnapshotPath(folder, SnapshotBaseName(Track->RecBase, second), Exists);
-    // The file's own name, as the card spells it.
-    std::string name = picture1->FileName();
-    name = name.substr(name.find_last_of('/') + 1);
-    const std::string problem =
-        path.empty() ? std::string("every name is taken")
-                     : WriteFramePicture(*frame, path, SnapshotTexts(*Track, name, second));
+    // A name of its own, held by its temporary file from now on: a second S
+    // while this picture is written takes the next number.
+    const auto temporary = [](const std::string& path) {
+        const auto slash = path.find_last_of('/');
+        return path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".part";
+    };
+    std::string path;
+    std::string problem;
+    std::error_code made;
+    std::filesystem::create_directories(folder, made);
+    if (made) {
+        problem = "cannot make " + folder;
+    } else {
+        path = FreeSnapshotPath(
+            folder, SnapshotBaseName(Track->RecBase, second),
+            [&](const std::string& p) { return Exists(p) || Exists(temporary(p)); });
+        if (path.empty())
+            problem = "every name is taken";
+    }
+    int held = -1;
+    if (problem.empty()) {
+        held = ::open(temporary(path).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (held < 0)
+            problem = std::strerror(errno);
+        else
+            ::close(held);
+    }
     if (!problem.empty()) {
         Show_FrameNote(QStringLiteral("Frame not saved: ") + QString::fromStdString(problem));
         return;
     }
-    Show_FrameNote(QStringLiteral("Frame saved: ") + QFile::decodeName(path.c_str()));
-    LastFrameSaveMs = took.elapsed();
+    // The file's own name, as the card spells it.
+    std::string name = picture1->FileName();
+    name = name.substr(name.find_last_of('/') + 1);
+    // The picture is turned into RGB and encoded on a thread of its own:
+    // the video goes on meanwhile.
+    Run_Apart(
+        [frame = std::move(*frame), path, part = temporary(path),
+         texts = SnapshotTexts(*Track, name, second), problem = std::make_shared<std::string>()] {
+            std::vector<std::uint8_t> rgb(static_cast<std::size_t>(frame.width) * frame.height * 3);
+            if (frame.width <= 0 || frame.height <= 0 ||
+                frame.pixels.size() < static_cast<std::size_t>(frame.stride) * frame.height) {
+                *problem = "no picture";
+            } else {
+                // Blue, green, red, unused in each pixel of the grab.
+                for (int y = 0; y < frame.height; ++y) {
+                    const unsigned char* in =
+                        frame.pixels.data() + static_cast<std::size_t>(y) * frame.stride;
+                    std::uint8_t* out = rgb.data() + static_cast<std::size_t>(y) * frame.width * 3;
+                    for (int x = 0; x < frame.width; ++x, in += 4, out += 3) {
+                        out[0] = in[2];
+                        out[1] = in[1];
+                        out[2] = in[0];
+                    }
+                }
+                *problem = WritePng(part, rgb.data(), frame.width, frame.height, texts);
+            }
+            if (problem->empty() && std::rename(part.c_str(), path.c_str()) != 0)
+                *problem = std::strerror(errno);
+            if (!problem->empty())
+                std::remove(part.c_str());
+            return *problem;
+        },
+        [this, path, took](const std::string& failed) {
+            if (!failed.empty()) {
+                Show_FrameNote(QStringLiteral("Frame not saved: ") +
+                               QString::fromStdString(failed));
+                return;
+            }
+            Show_FrameNote(QStringLiteral("Frame saved: ") + QFile::decodeName(path.c_str()));
+            LastFrameSaveMs = took.elapsed();
+        });
 }
 
 void Form1::Speed_Key(int steps) {

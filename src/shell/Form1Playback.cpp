@@ -95,14 +95,20 @@ KeyName KeyNameOf(int key) {
         return KeyName::E;
     case Qt::Key_F:
         return KeyName::F;
+    case Qt::Key_I:
+        return KeyName::I;
     case Qt::Key_M:
         return KeyName::M;
     case Qt::Key_N:
         return KeyName::N;
     case Qt::Key_P:
         return KeyName::P;
+    case Qt::Key_O:
+        return KeyName::O;
     case Qt::Key_S:
         return KeyName::S;
+    case Qt::Key_X:
+        return KeyName::X;
     default:
         return KeyName::Other;
     }
@@ -247,7 +253,20 @@ public:
                 form_.FullScreen_Key();
             return true;
         case PlaybackKey::LeaveFullScreen:
-            return form_.Leave_FullScreen();
+            // Full screen first: the export's note does not show there.
+            return form_.Leave_FullScreen() || form_.Cancel_Clip();
+        case PlaybackKey::RangeIn:
+        case PlaybackKey::RangeOut:
+            form_.Range_Key(action == PlaybackKey::RangeIn);
+            return true;
+        case PlaybackKey::ClearRange:
+            form_.Clear_Range();
+            return true;
+        case PlaybackKey::ExportClip:
+        case PlaybackKey::ExportShare:
+            if (!key->isAutoRepeat())
+                form_.Export_Clip(action == PlaybackKey::ExportShare);
+            return true;
         default:
             // Keys of the map whose actions this window does not have:
             // taken all the same, so they never start a list's search.
@@ -548,6 +567,7 @@ void Form1::Show_RecordingMarks() {
     SensorEvents = GSensorEvents(*Track, Track->RecSeconds,
                                  UserSettings.Number("events", "event_g", DefaultEventG, 0.01, 16));
     EventMarks->SetSeconds(SensorEvents.Seconds(), Track->RecSeconds);
+    Show_Range();
     GpsMark->SetLit(Track->GpsCount > 0);
     GSensorMark->SetLit(Track->GsCount > 0);
     if (Track->GpsCount <= 0)

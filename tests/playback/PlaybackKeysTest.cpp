@@ -58,7 +58,11 @@ TEST(PlaybackKeys, TakenEverywhereExceptWhereTheFocusedControlNeedsTheKey) {
         {K::P, F::Other, false, P::PreviousRecording},
         {K::F, F::Other, false, P::FullScreen},
         {K::Escape, F::Other, false, P::LeaveFullScreen},
+        {K::I, F::RecordingList, false, P::RangeIn},
+        {K::O, F::FolderList, false, P::RangeOut},
+        {K::X, F::RecordingList, false, P::ExportClip},
         {K::S, F::TextField, false, P::None},
+        {K::X, F::TextField, false, P::None},
         {K::Backspace, F::TextField, false, P::None},
         {K::Period, F::Popup, false, P::None},
         {K::S, F::Other, true, P::None},
@@ -74,6 +78,14 @@ TEST(PlaybackKeys, ShiftTellsThePreviousEventFromTheNext) {
     EXPECT_EQ(PlaybackKeyFor(KeyName::E, KeyFocus::Other, false, true), PlaybackKey::PreviousEvent);
     EXPECT_EQ(PlaybackKeyFor(KeyName::E, KeyFocus::Other, false, false), PlaybackKey::NextEvent);
     EXPECT_EQ(PlaybackKeyFor(KeyName::E, KeyFocus::TextField, false, true), PlaybackKey::None);
+}
+
+TEST(PlaybackKeys, ShiftClearsTheRangeAndExportsTheCopyToShare) {
+    EXPECT_EQ(PlaybackKeyFor(KeyName::I, KeyFocus::Other, false, true), PlaybackKey::ClearRange);
+    EXPECT_EQ(PlaybackKeyFor(KeyName::X, KeyFocus::RecordingList, false, true),
+              PlaybackKey::ExportShare);
+    EXPECT_EQ(PlaybackKeyFor(KeyName::O, KeyFocus::Other, false, true), PlaybackKey::RangeOut);
+    EXPECT_EQ(PlaybackKeyFor(KeyName::X, KeyFocus::Other, true, true), PlaybackKey::None);
 }
 
 } // namespace

@@ -132,6 +132,10 @@ TEST(CommandLineTest, TheHelpListsEveryKey) {
           "Backspace", "  ., , ",        "[map]",   "[playback]",    "[events]", "continue",
           "event_g",   "cache_mb",       "[export]"})
         EXPECT_NE(help.find(key), std::string::npos) << key;
+    // The clip's keys and its menu entries.
+    for (const char* clip : {"  I, O ", "Shift+I", "  X ", "  Shift+X ", "Export clip\u2026",
+                             "Export clip to share\u2026"})
+        EXPECT_NE(help.find(clip), std::string::npos) << clip;
 }
 
 } // namespace

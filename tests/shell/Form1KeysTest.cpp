@@ -518,13 +518,24 @@ TEST_F(Form1KeysTest, FrameStepsSpeedAndAKeptFrame) {
     ASSERT_TRUE(RunUntil([&] { return Bar() == 5 && FrameSecond() == 5; }, 5000));
     Key("s");
     const QString saved = QString::fromStdString(pictures + "/Vireo/12110930-00m05s.png");
-    ASSERT_TRUE(RunUntil([&] { return QFile::exists(saved); }, 5000));
+    // The picture is written beside the video; the note comes once it is.
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return form_->FrameNote != nullptr && form_->FrameNote->isVisible() &&
+                   form_->FrameNote->toolTip().contains(saved);
+        },
+        5000))
+        << (form_->FrameNote ? form_->FrameNote->toolTip().toStdString() : "no note");
+    EXPECT_TRUE(QFile::exists(saved));
+    // Only the picture: its temporary name is gone.
+    EXPECT_EQ(QDir(QString::fromStdString(pictures + "/Vireo"))
+                  .entryList(QDir::Files | QDir::Hidden)
+                  .join(QLatin1Char(' '))
+                  .toStdString(),
+              "12110930-00m05s.png");
     // A figure for the record (not a bound): grab to file, in the program.
     std::printf("frame kept in %lld ms (%dx%d)\n", static_cast<long long>(form_->LastFrameSaveMs),
                 320, 240);
-    EXPECT_TRUE(form_->FrameNote->isVisible());
-    EXPECT_TRUE(form_->FrameNote->toolTip().contains(saved))
-        << form_->FrameNote->toolTip().toStdString();
     QImage kept(saved);
     ASSERT_FALSE(kept.isNull());
     EXPECT_EQ(kept.size(), QSize(320, 240));
