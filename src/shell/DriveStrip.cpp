@@ -1,6 +1,7 @@
 #include "shell/DriveStrip.h"
 
 #include "shell/EventMarks.h"
+#include "shell/RangeMarks.h"
 
 #include <QEvent>
 #include <QHelpEvent>
@@ -89,6 +90,14 @@ void DriveStrip::ShowPosition(double driveSecond) {
         update();
 }
 
+void DriveStrip::SetRange(std::optional<double> in, std::optional<double> out) {
+    if (in == rangeIn_ && out == rangeOut_)
+        return;
+    rangeIn_ = in;
+    rangeOut_ = out;
+    update();
+}
+
 QString DriveStrip::PlaceText() const {
     return loaded_ >= 0 ? QString::fromStdString(drive_.PlaceText(loaded_)) : QString();
 }
@@ -155,6 +164,23 @@ void DriveStrip::paintEvent(QPaintEvent*) {
         const int x = static_cast<int>(std::lround(scale.XOf(event + 0.5)));
         p.fillRect(QRect(x - 1, inner.top(), 2, third), EventMarks::kColour);
         p.fillRect(QRect(x - 1, inner.bottom() - third + 1, 2, third), EventMarks::kColour);
+    }
+    // The clip's range: a band along the bottom, a bracket at each mark.
+    if (rangeIn_ || rangeOut_) {
+        const int band = std::max(2, inner.height() / 4);
+        const auto xOf = [&](double second) {
+            return static_cast<int>(std::lround(scale.XOf(second)));
+        };
+        if (rangeIn_ && rangeOut_) {
+            const int from = xOf(std::min(*rangeIn_, *rangeOut_));
+            const int to = xOf(std::max(*rangeIn_, *rangeOut_));
+            p.fillRect(QRect(from, inner.bottom() - band + 1, std::max(1, to - from), band),
+                       RangeMarks::kColour);
+        }
+        for (const std::optional<double>& mark : {rangeIn_, rangeOut_})
+            if (mark)
+                p.fillRect(QRect(xOf(*mark) - 1, inner.top(), 2, inner.height()),
+                           RangeMarks::kColour);
     }
     // The cursor: where the playback is, or where a drag would seek.
     const double at = dragging_ ? dragSecond_ : position_;

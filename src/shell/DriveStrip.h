@@ -19,6 +19,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace vireo {
 
@@ -41,6 +42,9 @@ public:
     // progress keeps the cursor under the pointer.
     void ShowPosition(double driveSecond);
     double Position() const { return position_; }
+    // The clip's marks in drive seconds (none, one or both), drawn as a
+    // band between them with a bracket at each.
+    void SetRange(std::optional<double> in, std::optional<double> out);
     // Called with the drive second a click, a drag or an assistive tool
     // asks for.
     void SetSeekHandler(std::function<void(double)> seek) { seek_ = std::move(seek); }
@@ -74,6 +78,8 @@ private:
     DriveTimeline drive_;
     int loaded_ = -1;
     double position_ = 0;
+    std::optional<double> rangeIn_;
+    std::optional<double> rangeOut_;
     bool pressed_ = false;
     bool dragging_ = false;
     double dragSecond_ = 0;

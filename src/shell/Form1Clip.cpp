@@ -9,6 +9,7 @@
 #include "clip/ClipJob.h"
 #include "playback/FrameSnapshot.h"
 #include "shell/CardText.h"
+#include "shell/DriveStrip.h"
 #include "shell/FolderList.h"
 #include "shell/PictureButton.h"
 #include "shell/RangeMarks.h"
@@ -201,7 +202,13 @@ void Form1::Show_Range() {
     const auto at = PositionOf(*this);
     if (!at) {
         RangeMarks->SetSpan(std::nullopt, 0);
+        if (Strip != nullptr)
+            Strip->SetRange(std::nullopt, std::nullopt);
         return;
+    }
+    if (Strip != nullptr) {
+        const bool here = ClipRange.Drive == at->Key;
+        Strip->SetRange(here ? ClipRange.In : std::nullopt, here ? ClipRange.Out : std::nullopt);
     }
     RangeMarks->SetSpan(SpanOnRecording(ClipRange, at->Key, at->Drive, at->Index),
                         Track->RecSeconds);

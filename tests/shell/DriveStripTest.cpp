@@ -4,6 +4,7 @@
 #include "shell/DriveStrip.h"
 
 #include "shell/EventMarks.h"
+#include "shell/RangeMarks.h"
 
 #include <QAccessible>
 #include <QImage>
@@ -74,6 +75,31 @@ TEST(DriveStripTest, TheDriveIsDrawnWhereTheScalePutsIt) {
         Columns(image, kDriveStripHeight, [](QColor c) { return c == DriveStrip::kCursor; });
     ASSERT_FALSE(cursor.empty());
     EXPECT_NEAR((cursor.front() + cursor.back()) / 2.0, x(75), 1);
+}
+
+TEST(DriveStripTest, TheClipsRangeIsABandBetweenItsMarks) {
+    DriveStrip strip;
+    strip.resize(600, kDriveStripHeight);
+    strip.SetDrive(Drive(), 1);
+    strip.ShowPosition(150);
+    const auto x = [&](double second) {
+        return static_cast<int>(std::lround(strip.Scale().XOf(second)));
+    };
+    const auto yellow = [](QColor c) { return c == RangeMarks::kColour; };
+    // Marked the other way round: O before I.
+    strip.SetRange(100, 40);
+    const auto band = Columns(strip.grab().toImage(), 2, yellow);
+    ASSERT_FALSE(band.empty());
+    EXPECT_NEAR(band.front(), x(40) - 1, 1);
+    EXPECT_NEAR(band.back(), x(100), 1);
+    // One mark: its bracket alone.
+    strip.SetRange(40, std::nullopt);
+    const auto bracket = Columns(strip.grab().toImage(), 2, yellow);
+    ASSERT_FALSE(bracket.empty());
+    EXPECT_LE(bracket.back() - bracket.front(), 2);
+    EXPECT_NEAR(bracket.front(), x(40) - 1, 1);
+    strip.SetRange(std::nullopt, std::nullopt);
+    EXPECT_TRUE(Columns(strip.grab().toImage(), 1, yellow).empty());
 }
 
 TEST(DriveStripTest, OnlyAValueSetFromOutsideAsksForASeek) {
