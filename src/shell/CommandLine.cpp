@@ -109,6 +109,8 @@ std::string UsageText(const std::string& program) {
            "  ., ,            one frame on or back (while paused)\n"
            "At the end of a recording the player rests on its first frame; Play or\n"
            "Space plays it again from the start.\n"
+           "A click on the route on the map goes to the second nearest the click, in\n"
+           "whichever recording of the drive it lies.\n"
            "\n"
            "Settings: ~/.config/vireo/vireo.conf ($XDG_CONFIG_HOME/vireo/vireo.conf)\n"
            "  [map]       tiles, attribution, cache_mb\n"
