@@ -208,6 +208,8 @@ MapBrowser::MapBrowser(const MapTileLayer& layer, QWebEngineUrlSchemeHandler* ti
         busy_ = true;
         ++pageSerial_;
         shown_.clear();
+        // A new page starts without the pointer over the drive's lines.
+        PointerArea()->unsetCursor();
     });
     connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) { LoadFinished(ok); });
 }
@@ -277,7 +279,7 @@ void MapBrowser::ShowDrive(std::vector<RouteLine> lines) {
                            : QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact));
     driveLines_ = std::move(lines);
     if (driveLines_.empty())
-        (focusProxy() != nullptr ? focusProxy() : this)->unsetCursor();
+        PointerArea()->unsetCursor();
     SendDrive();
 }
 
@@ -385,6 +387,12 @@ void MapBrowser::NoteScriptMessage(int level, const QString& message, int line,
     emit ScriptMessage(level, message, line, source);
 }
 
+// The widget the pointer is over on the map: the engine's own, inside the
+// view.
+QWidget* MapBrowser::PointerArea() {
+    return focusProxy() != nullptr ? focusProxy() : this;
+}
+
 // What the page's map script says about the drive's lines, on its console:
 // "vireo-route-click <latitude> <longitude> <zoom>" for a click near them,
 // whose numbers go to PickRoute (which takes only what the map could have),
@@ -395,12 +403,11 @@ void MapBrowser::NoteScriptMessage(int level, const QString& message, int line,
 void MapBrowser::NoteRouteWord(const QString& message) {
     static const QString kHover = QStringLiteral("vireo-route-hover ");
     static const QString kClick = QStringLiteral("vireo-route-click ");
-    QWidget* shown = focusProxy() != nullptr ? focusProxy() : this;
     if (message.startsWith(kHover)) {
         if (message.mid(kHover.size()) == QLatin1String("1") && !driveLines_.empty())
-            shown->setCursor(Qt::PointingHandCursor);
+            PointerArea()->setCursor(Qt::PointingHandCursor);
         else
-            shown->unsetCursor();
+            PointerArea()->unsetCursor();
         return;
     }
     if (!message.startsWith(kClick) || driveLines_.empty())

@@ -124,6 +124,7 @@ private:
     QString drive_; // the drive's parts as a JSON array, "" for none
     std::vector<RouteLine> driveLines_;
     void NoteRouteWord(const QString& message);
+    QWidget* PointerArea();
     void SendDrive();
     MapRouteUpdate update_;
     bool resetView_ = false;

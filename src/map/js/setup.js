@@ -23,8 +23,8 @@
 //   setup.js    what the others share: the program's settings, the test of
 //               a place, the pictures, and Leaflet, loaded when first needed
 //   ground.js   the grid sheet, the tiles and their attribution
-//   route.js    the marker's picture, the route in pieces, the rest of the
-//               drive under it
+//   route.js    the marker's picture, the route in pieces, the drive's
+//               lines under it
 //   follow.js   the step that keeps the marker in the middle of the view
 //   pick.js     a click on the drive's lines, which the program seeks to
 //   service.js  the map service's objects: LatLng, Map, Marker, Polyline
