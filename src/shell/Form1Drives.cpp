@@ -185,6 +185,11 @@ void Form1::Route_Click(int row, int second) {
     if (row != Track->RecIndex || !RecordingLoaded) {
         if (!Load_Row(row, PlayState == 1 && !PlayEnded))
             return;
+        // A recording just loaded has its whole route on the map, the
+        // marker at its end: the read-out and the map show the clicked
+        // second afresh, its first too.
+        Track->LastReadoutSec = -1;
+        MapTrackSec = -1;
     }
     Seek_Key(second - Slider1->value());
 }

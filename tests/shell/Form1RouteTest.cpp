@@ -250,6 +250,22 @@ TEST_F(Form1RouteTest, AClickOnTheDrivesLineLoadsThatRecordingAtTheSecondClicked
     EXPECT_TRUE(RunUntil([&] { return Clock() == "00:00 / 00:04"; }, 10000)) << Clock();
     EXPECT_TRUE(Loaded(1));
     EXPECT_EQ(picked.size(), 2);
+
+    // A click at the start of the third recording's line (place 8): loaded
+    // at its second 0, the marker there and its route ahead of it (a
+    // recording just loaded shows its whole route, the marker at its end).
+    ASSERT_TRUE(RunUntil([&] { return Near(OnScreen(map), Place(8.5, 4), LineBlue); }, 10000));
+    RunFor(QApplication::doubleClickInterval() + 100);
+    ClickAt(map, Place(8, 4) + QPoint(2, 5));
+    ASSERT_TRUE(RunUntil([&] { return Loaded(2) && Clock() == "00:00 / 00:04"; }, 15000))
+        << "row " << SelectedRow() << ", " << Clock();
+    EXPECT_TRUE(RunUntil(
+        [&] {
+            const QImage shown = OnScreen(map);
+            return Near(shown, Place(9.5, 8), LineBlue) && !Near(shown, Place(9.5, 8), Red);
+        },
+        10000))
+        << "the map does not show the marker at place 8 and the route ahead of it";
 }
 
 } // namespace
