@@ -116,8 +116,8 @@ QString FromUtf8(const std::string& text) {
 // Our map script's files, in the order they run (js/setup.js says what each
 // holds). They run as one, inside one function, so that their names stay
 // out of the page's.
-constexpr const char* kMapScripts[] = {"setup.js",   "ground.js",  "route.js", "follow.js",
-                                       "service.js", "program.js", "api.js"};
+constexpr const char* kMapScripts[] = {"setup.js", "ground.js",  "route.js",   "follow.js",
+                                       "pick.js",  "service.js", "program.js", "api.js"};
 
 // The stand-in, with what it needs handed over in a global it removes at
 // once: the tile layer's fields and Leaflet's style as JSON values, Leaflet
@@ -208,6 +208,8 @@ MapBrowser::MapBrowser(const MapTileLayer& layer, QWebEngineUrlSchemeHandler* ti
         busy_ = true;
         ++pageSerial_;
         shown_.clear();
+        // A new page starts without the pointer over the drive's lines.
+        PointerArea()->unsetCursor();
     });
     connect(this, &QWebEngineView::loadFinished, this, [this](bool ok) { LoadFinished(ok); });
 }
@@ -263,16 +265,21 @@ void MapBrowser::SetTileLayer(const MapTileLayer& layer) {
         OpenPage(QFile::encodeName(current.toLocalFile()).toStdString());
 }
 
-void MapBrowser::ShowDrive(const std::vector<std::vector<double>>& parts) {
+void MapBrowser::ShowDrive(std::vector<RouteLine> lines) {
     QJsonArray all;
-    for (const auto& part : parts) {
+    for (const RouteLine& line : lines) {
         QJsonArray numbers;
-        for (double value : part)
-            numbers.append(value);
+        for (const RoutePlace& place : line.Places) {
+            numbers.append(place.Place.lat);
+            numbers.append(place.Place.lon);
+        }
         all.append(numbers);
     }
-    drive_ = parts.empty() ? QString()
+    drive_ = lines.empty() ? QString()
                            : QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact));
+    driveLines_ = std::move(lines);
+    if (driveLines_.empty())
+        PointerArea()->unsetCursor();
     SendDrive();
 }
 
@@ -287,7 +294,7 @@ void MapBrowser::SendDrive() {
 void MapBrowser::ClearRoute() {
     route_.clear();
     marker_ = kNoPoint;
-    if (!drive_.isEmpty())
+    if (!drive_.isEmpty() || !driveLines_.empty())
         ShowDrive({});
     // A load under way gets the empty route when it has finished, and a
     // page loaded later (a reload from its file) too.
@@ -375,7 +382,46 @@ void MapBrowser::NoteScriptMessage(int level, const QString& message, int line,
     constexpr qsizetype kKeptErrors = 100;
     if (level == QWebEnginePage::ErrorMessageLevel && scriptErrors_.size() < kKeptErrors)
         scriptErrors_ << QStringLiteral("%1:%2: %3").arg(source).arg(line).arg(message);
+    if (level == QWebEnginePage::InfoMessageLevel)
+        NoteRouteWord(message);
     emit ScriptMessage(level, message, line, source);
+}
+
+// The widget the pointer is over on the map: the engine's own, inside the
+// view.
+QWidget* MapBrowser::PointerArea() {
+    return focusProxy() != nullptr ? focusProxy() : this;
+}
+
+// What the page's map script says about the drive's lines, on its console:
+// "vireo-route-click <latitude> <longitude> <zoom>" for a click near them,
+// whose numbers go to PickRoute (which takes only what the map could have),
+// and "vireo-route-hover 1" or "0" when the pointer comes within their
+// reach or leaves it. The view shows the hand itself: the browser engine
+// does not always pass the page's pointer on to a view that is not at its
+// window's top left corner.
+void MapBrowser::NoteRouteWord(const QString& message) {
+    static const QString kHover = QStringLiteral("vireo-route-hover ");
+    static const QString kClick = QStringLiteral("vireo-route-click ");
+    if (message.startsWith(kHover)) {
+        if (message.mid(kHover.size()) == QLatin1String("1") && !driveLines_.empty())
+            PointerArea()->setCursor(Qt::PointingHandCursor);
+        else
+            PointerArea()->unsetCursor();
+        return;
+    }
+    if (!message.startsWith(kClick) || driveLines_.empty())
+        return;
+    const QStringList numbers = message.mid(kClick.size()).split(QLatin1Char(' '));
+    if (numbers.size() != 3)
+        return;
+    bool ok[3] = {false, false, false};
+    const GeoPoint click{numbers[0].toDouble(&ok[0]), numbers[1].toDouble(&ok[1])};
+    const double zoom = numbers[2].toDouble(&ok[2]);
+    if (!ok[0] || !ok[1] || !ok[2])
+        return;
+    if (const auto picked = PickRoute(driveLines_, click, zoom))
+        emit RoutePicked(picked->Row, picked->Second);
 }
 
 } // namespace vireo

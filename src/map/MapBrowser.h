@@ -10,6 +10,7 @@
 #include "map/MapBrowserPort.h"
 #include "map/MapRouteUpdate.h"
 #include "map/MapTileLayer.h"
+#include "track/RoutePick.h"
 
 #include <QStringList>
 #include <QUrl>
@@ -77,11 +78,12 @@ public:
     // or none loaded) until the next page is written; the page file is left
     // as it is, the map showing it is updated in place.
     void ClearRoute();
-    // The rest of the drive under the route, one list of latitude,
-    // longitude, latitude, ... a recording; kept until the next call (or
-    // ClearRoute) and given again to every page loaded meanwhile. Only
-    // numbers reach the page.
-    void ShowDrive(const std::vector<std::vector<double>>& parts);
+    // The drive under the route, a thin muted line a recording (the loaded
+    // one's too: its route ahead of the marker); kept until the next call
+    // (or ClearRoute) and given again to every page loaded meanwhile. Only
+    // numbers reach the page. A click on a line picks a second of it
+    // (PickRoute), reported by RoutePicked.
+    void ShowDrive(std::vector<RouteLine> lines);
 
     // Script errors the pages have logged since the view was made (the first 100).
     const QStringList& ScriptErrors() const { return scriptErrors_; }
@@ -97,6 +99,9 @@ signals:
     // The map has taken the route of the page last written (after a load or
     // an update in place).
     void MapUpdated();
+    // A click on the drive's lines picked this second of the recording
+    // of this row.
+    void RoutePicked(int row, int second);
 
 private:
     void NoteScriptMessage(int level, const QString& message, int line, const QString& source);
@@ -117,6 +122,9 @@ private:
     std::vector<GeoPoint> route_;
     GeoPoint marker_ = kNoPoint;
     QString drive_; // the drive's parts as a JSON array, "" for none
+    std::vector<RouteLine> driveLines_;
+    void NoteRouteWord(const QString& message);
+    QWidget* PointerArea();
     void SendDrive();
     MapRouteUpdate update_;
     bool resetView_ = false;

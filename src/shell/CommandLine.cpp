@@ -121,6 +121,8 @@ std::string UsageText(const std::string& program) {
            "The drive strip under the position bar shows the loaded recording's whole\n"
            "drive (each recording a segment, the G-sensor events in red); hover for the\n"
            "time of day, click or drag to seek anywhere in the drive.\n"
+           "A click on the route on the map goes to the second nearest the click, in\n"
+           "whichever recording of the drive it lies.\n"
            "\n"
            "Settings: ~/.config/vireo/vireo.conf ($XDG_CONFIG_HOME/vireo/vireo.conf)\n"
            "  [map]       tiles, attribution, cache_mb\n"

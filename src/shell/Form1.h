@@ -343,6 +343,8 @@ public:
     void Connect_Drives();
     void Show_Drives();
     void Show_DriveRoute();
+    // A click on the map's route picked this second of this row's recording.
+    void Route_Click(int row, int second);
     void Continue_Key();
     void Step_Key(int step);
     bool Load_Row(int row, bool play);

@@ -114,6 +114,10 @@ ExportFormat FormatOfPath(const QString& path, const QString& filter) {
 
 void Form1::Connect_Drives() {
     List1->setItemDelegate(new DriveBoundaryDelegate(List1, DriveRows));
+    // After the page's message has been handled: the load lets events run.
+    connect(
+        WebBrowser1, &MapBrowser::RoutePicked, this,
+        [this](int row, int second) { Route_Click(row, second); }, Qt::QueuedConnection);
     new RowMenuWatcher(List1, [this](int row, QPoint at) { List1_RowMenu(row, at); });
 
     ContinueMark = new StatusMark(QColor(0x7c, 0xe0, 0x6a), this);
@@ -141,11 +145,14 @@ void Form1::Show_Drives() {
     List1->viewport()->update();
 }
 
-// The other recordings of the loaded one's drive on the map, thin and
-// muted under its red route; nothing for a drive of one recording.
+// The loaded recording's whole route and the other recordings of its
+// drive on the map, thin and muted under its red route: what is ahead of
+// the marker shows too, and a click on any of them seeks there
+// (Route_Click).
 void Form1::Show_DriveRoute() {
-    std::vector<std::vector<double>> parts;
+    std::vector<RouteLine> lines;
     const int row = Track->RecIndex;
+    lines.push_back({row, DriveLinePart(*Track, Track->GpsCount - 1)});
     const auto first = DriveRows.FirstOfDrive(row), last = DriveRows.LastOfDrive(row);
     if (first && last && *last > *first) {
         const std::string folder = PathBytes(Dir1->Path());
@@ -162,12 +169,29 @@ void Form1::Show_DriveRoute() {
             if (!reader.Read(paths.SideLog, std::max<std::int16_t>(0, listed.Seconds), *store)
                      .Readable)
                 continue;
-            std::vector<double> part = DriveLinePart(*store, store->GpsCount - 1);
-            if (part.size() >= 4)
-                parts.push_back(std::move(part));
+            std::vector<RoutePlace> part = DriveLinePart(*store, store->GpsCount - 1);
+            if (part.size() >= 2)
+                lines.push_back({other, std::move(part)});
         }
     }
-    WebBrowser1->ShowDrive(parts);
+    WebBrowser1->ShowDrive(std::move(lines));
+}
+
+// A click on the map's route: to that second, loading its recording first
+// as a click on its row would (what was playing plays on).
+void Form1::Route_Click(int row, int second) {
+    if (Hold_WhileLoading([this, row, second] { Route_Click(row, second); }))
+        return;
+    if (row != Track->RecIndex || !RecordingLoaded) {
+        if (!Load_Row(row, PlayState == 1 && !PlayEnded))
+            return;
+        // A recording just loaded has its whole route on the map, the
+        // marker at its end: the read-out and the map show the clicked
+        // second afresh, its first too.
+        Track->LastReadoutSec = -1;
+        MapTrackSec = -1;
+    }
+    Seek_Key(second - Slider1->value());
 }
 
 void Form1::Continue_Key() {

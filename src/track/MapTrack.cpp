@@ -25,8 +25,8 @@ MapTrackResult BuildMapTrack(const TrackStore& store, int lastSlot, std::vector<
     return result;
 }
 
-std::vector<double> DriveLinePart(const TrackStore& store, int lastSlot) {
-    std::vector<double> part;
+std::vector<RoutePlace> DriveLinePart(const TrackStore& store, int lastSlot) {
+    std::vector<RoutePlace> part;
     const int last = lastSlot < LastSlot ? lastSlot : LastSlot;
     for (int s = 0; s <= last; ++s) {
         const GeoPoint& p = store.Position.Unchecked(s);
@@ -34,8 +34,7 @@ std::vector<double> DriveLinePart(const TrackStore& store, int lastSlot) {
             continue;
         if (!IsPlace(p))
             continue; // a crafted coordinate is no place on the earth
-        part.push_back(p.lat);
-        part.push_back(p.lon);
+        part.push_back({s, p});
     }
     return part;
 }

@@ -48,11 +48,18 @@ void ForEachMapTrackPoint(const TrackStore& store, int lastSlot, OnPoint&& onPoi
     ForEachMapTrackPoint(store, 0, lastSlot, std::forward<OnPoint>(onPoint));
 }
 
-// The positions of slots 0..lastSlot (clamped to 3000) that are places, as
-// one flat list latitude, longitude, latitude, ...: a recording's line
-// among the rest of its drive. Slots without a position (both coordinates
-// "0.000000") are left out; repeats are kept.
-std::vector<double> DriveLinePart(const TrackStore& store, int lastSlot);
+// A second of a recording's line on the map and its place.
+struct RoutePlace {
+    int Second = 0;
+    GeoPoint Place;
+    bool operator==(const RoutePlace&) const = default;
+};
+
+// The positions of slots 0..lastSlot (clamped to 3000) that are places,
+// with their seconds: a recording's line among the rest of its drive.
+// Slots without a position (both coordinates "0.000000") are left out;
+// repeats are kept.
+std::vector<RoutePlace> DriveLinePart(const TrackStore& store, int lastSlot);
 
 // Puts the positions of the map track over slots 0..lastSlot into `track`,
 // reusing its storage (pass the store's MapTrack). Whether each is a place

@@ -978,11 +978,13 @@ TEST_F(MapBrowserTest, TheRestOfTheDriveLiesMutedUnderTheRoute) {
     ASSERT_FALSE(page.empty());
     // West of the route, along its latitude: a part of the drive, and one
     // whose crafted values must not break the others.
-    view.ShowDrive({{25.0, 120.9990, 25.0, 121.0},
-                    {1e300, 121.0, 95.0, 500.0, 25.0002, 120.9992, -91.0, 0.0}});
+    view.ShowDrive(
+        {{1, {{0, {25.0, 120.9990}}, {1, {25.0, 121.0}}}},
+         {2,
+          {{0, {1e300, 121.0}}, {1, {95.0, 500.0}}, {2, {25.0002, 120.9992}}, {3, {-91.0, 0.0}}}}});
+    // A blue well apart from the ground, the grid and the route's red.
     const auto muted = [](QRgb c) {
-        return std::abs(qRed(c) - 0x6f) < 40 && std::abs(qGreen(c) - 0x8a) < 40 &&
-               std::abs(qBlue(c) - 0xa6) < 40 && qBlue(c) > qRed(c) + 20;
+        return qBlue(c) > 150 && qBlue(c) > qRed(c) + 50 && qBlue(c) > qGreen(c) + 40;
     };
     const QPoint west = InView(25.0, 120.9994, lat0, lon0);
     const auto mutedNear = [&](const QImage& img, QPoint p) {
@@ -1001,6 +1003,96 @@ TEST_F(MapBrowserTest, TheRestOfTheDriveLiesMutedUnderTheRoute) {
     view.ClearRoute();
     img = GrabWhen(view, [&](const QImage& i) { return !mutedNear(i, west); });
     EXPECT_FALSE(mutedNear(img, west)) << "the drive stayed after the route was cleared";
+}
+
+// A click on the drive's lines, as the page sees the pointer: over a line
+// (within 30 px of it) the pointer is a hand and a click picks the second
+// nearest to it, of the loaded recording's own line ahead of the marker
+// too; away from the lines the pointer stays the map's and a click picks
+// nothing.
+TEST_F(MapBrowserTest, AClickOnTheDrivesLinesPicksTheSecondNearIt) {
+    MapBrowser view(nullptr);
+    view.resize(kViewW, kViewH);
+    view.show();
+    const double lat0 = 25.0, lon0 = 121.0;
+    Show(view, {{lat0, lon0}}, {lat0, lon0});
+    // The loaded recording (row 3) from the marker eastwards, a place every
+    // 0.0002° (about 19 px); the next one (row 4) 0.0003° (about 37 px)
+    // north of it.
+    RouteLine loaded{3, {}}, next{4, {}};
+    for (int s = 0; s < 5; ++s) {
+        loaded.Places.push_back({s, {lat0, lon0 + 0.0002 * s}});
+        next.Places.push_back({s, {lat0 + 0.0003, lon0 + 0.0002 * s}});
+    }
+    view.ShowDrive({loaded, next});
+    QSignalSpy picked(&view, &MapBrowser::RoutePicked);
+    // The pointer's move and click at a point of the view, as the page gets
+    // them; the pointer's look there afterwards.
+    const auto pointer = [&](QPoint at, bool click) {
+        return RunScript(view, QStringLiteral(R"((function (x, y, click) {
+            var box = document.querySelector('.leaflet-container');
+            var r = box.getBoundingClientRect();
+            var at = {clientX: r.left + x, clientY: r.top + y, bubbles: true};
+            box.dispatchEvent(new MouseEvent('mousemove', at));
+            if (click) {
+                box.dispatchEvent(new MouseEvent('mousedown', at));
+                box.dispatchEvent(new MouseEvent('mouseup', at));
+                box.dispatchEvent(new MouseEvent('click', at));
+            }
+            return getComputedStyle(box).cursor;
+        })(%1, %2, %3))")
+                                   .arg(at.x())
+                                   .arg(at.y())
+                                   .arg(click ? QStringLiteral("true") : QStringLiteral("false")))
+            .toString()
+            .toStdString();
+    };
+    const QPoint nextThird = InView(lat0 + 0.0003, lon0 + 0.0004, lat0, lon0);
+    const QPoint ahead = InView(lat0, lon0 + 0.0008, lat0, lon0);
+    // Wait for the lines: the pointer is a hand over them once drawn.
+    QElapsedTimer clock;
+    clock.start();
+    while (pointer(nextThird, false) != "pointer" && clock.elapsed() < 5000)
+        QTest::qWait(20);
+
+    const struct {
+        const char* what;
+        QPoint at;
+        std::string cursor;
+        int row, second; // -1: nothing picked
+    } cases[] = {
+        {"away from the lines", ahead + QPoint(0, 60), "grab", -1, -1},
+        {"beside the next line", nextThird + QPoint(3, -12), "pointer", 4, 2},
+        {"the route ahead of the marker", ahead + QPoint(-6, 20), "pointer", 3, 4},
+        {"beyond the reach of the line's end", ahead + QPoint(45, 0), "grab", -1, -1},
+        {"between the lines, nearer the loaded", InView(lat0 + 0.00012, lon0, lat0, lon0),
+         "pointer", 3, 0},
+    };
+    // Waits until `count` picks have come (bounded).
+    const auto picks = [&](qsizetype count) {
+        QElapsedTimer waited;
+        waited.start();
+        while (picked.size() < count && waited.elapsed() < 5000)
+            QTest::qWait(10);
+        return picked.size() >= count;
+    };
+    for (const auto& c : cases) {
+        const qsizetype before = picked.size();
+        EXPECT_EQ(pointer(c.at, true), c.cursor) << c.what;
+        if (c.row >= 0) {
+            ASSERT_TRUE(picks(before + 1)) << c.what;
+            EXPECT_EQ(picked.last(), (QVariantList{c.row, c.second})) << c.what;
+            continue;
+        }
+        // Nothing picked: a click reported after it (at the marker) is the
+        // next pick, the page's messages coming in order.
+        RunScript(view, QStringLiteral("console.info('vireo-route-click %1 %2 17')")
+                            .arg(lat0, 0, 'f', 6)
+                            .arg(lon0, 0, 'f', 6));
+        ASSERT_TRUE(picks(before + 1)) << c.what;
+        EXPECT_EQ(picked.at(before), (QVariantList{3, 0})) << c.what;
+    }
+    EXPECT_TRUE(view.ScriptErrors().isEmpty()) << view.ScriptErrors().join('\n').toStdString();
 }
 
 TEST(MapRequestBlocker, LetsOnlyThePageItsMarkerAndOurTileSchemeThrough) {

@@ -84,10 +84,12 @@ TEST_F(MapTrackTest, DriveLinePartHoldsThePlacesOfEverySecond) {
     Set(6, "-0.000000", "121.8");
     Set(7, "95.0", "121.9");
     Set(8, "25.4", "122.0"); // past the last slot asked for
-    EXPECT_EQ(DriveLinePart(*store, 7),
-              (std::vector<double>{25.1, 121.5, 25.1, 121.5, 0.0, 121.6, -0.0, 121.8}));
+    const std::vector<RoutePlace> line = DriveLinePart(*store, 7);
+    EXPECT_EQ(line,
+              (std::vector<RoutePlace>{
+                  {1, {25.1, 121.5}}, {2, {25.1, 121.5}}, {3, {0.0, 121.6}}, {6, {-0.0, 121.8}}}));
     EXPECT_TRUE(DriveLinePart(*store, -1).empty());
-    EXPECT_EQ(DriveLinePart(*store, 40000).size(), 10u); // slot 8 too; clamped to the slots
+    EXPECT_EQ(DriveLinePart(*store, 40000).size(), 5u); // slot 8 too; clamped to the slots
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The program's way in: it keeps the page's map in step with the pages it
-// writes, and lays the rest of the drive under the route.
+// writes, and lays the drive under the route.
 
 /* global onLeaflet, Vireo */
 
@@ -71,7 +71,7 @@ onLeaflet(function (L) {
             }
         },
 
-        // The rest of the drive (see Vireo.DriveLines), in place of the one
+        // The drive (see Vireo.DriveLines), in place of the one
         // drawn before. Returns the number of points drawn, -1 when there
         // is no map.
         drive: function (parts) {

@@ -1,7 +1,7 @@
 // What is drawn over the ground: the marker's picture, the route in pieces,
-// and the rest of the drive under the route.
+// and the drive under the route.
 
-/* global onLeaflet, Vireo, PIECE, DEFAULT_PIN, greatCircle, isPlace */
+/* global onLeaflet, Vireo, PIECE, DEFAULT_PIN, DRAWN_MARGIN, greatCircle, isPlace */
 
 onLeaflet(function (L) {
 
@@ -110,23 +110,29 @@ onLeaflet(function (L) {
         return new Route(latlngs, options);
     };
 
-    // The rest of the drive the loaded recording belongs to: thin, muted
-    // lines under the recording's own red route, in a pane of their own
-    // below it. parts: one flat [lat, lng, lat, lng, ...] list a recording
-    // (at most 1000 of them); what is not a place on the earth is left out,
-    // and so is a recording with less than two places.
+    // The drive the loaded recording belongs to: thin, muted lines under
+    // the recording's own red route (its own line too, so that its route
+    // ahead of the marker shows), in a pane of their own below it, drawn
+    // as far around the view as the route is. parts: one flat [lat, lng,
+    // lat, lng, ...] list a recording (at most 1000 of them); what is not a
+    // place on the earth is left out, and so is a recording with less than
+    // two places.
     var DriveLines = Vireo.DriveLines = L.FeatureGroup.extend({
         options: {
             pane: 'vireoDrive',
-            line: {color: '#6f8aa6', weight: 2, opacity: 0.75, interactive: false}
+            // A blue that neither the ground and its grid nor street tiles
+            // (greys, whites, pale roads and water) have.
+            line: {color: '#3b5bdb', weight: 2, opacity: 0.75, interactive: false}
         },
 
         initialize: function (parts, options) {
             L.setOptions(this, options);
             L.FeatureGroup.prototype.initialize.call(this);
             this._points = 0;
+            this._renderer = L.svg({pane: this.options.pane, padding: DRAWN_MARGIN});
             var list = parts && typeof parts.length === 'number' ? parts : [];
-            var line = L.extend({pane: this.options.pane}, this.options.line);
+            var line = L.extend({pane: this.options.pane, renderer: this._renderer},
+                                this.options.line);
             for (var i = 0; i < list.length && i < 1000; i++) {
                 var flat = list[i], path = [];
                 if (!flat || typeof flat.length !== 'number')
@@ -148,6 +154,18 @@ onLeaflet(function (L) {
             return this._points;
         },
 
+        // How far the nearest line drawn is from a point of the map's
+        // layer, in pixels (Infinity when none is drawn).
+        distanceTo: function (layerPoint) {
+            var nearest = Infinity;
+            this.eachLayer(function (line) {
+                var p = line.closestLayerPoint(layerPoint);
+                if (p && p.distance < nearest)
+                    nearest = p.distance;
+            });
+            return nearest;
+        },
+
         onAdd: function (map) {
             if (!map.getPane(this.options.pane)) {
                 var pane = map.createPane(this.options.pane);
@@ -155,6 +173,11 @@ onLeaflet(function (L) {
                 pane.style.pointerEvents = 'none';
             }
             L.FeatureGroup.prototype.onAdd.call(this, map);
+        },
+
+        onRemove: function (map) {
+            L.FeatureGroup.prototype.onRemove.call(this, map);
+            this._renderer.remove();
         }
     });
 

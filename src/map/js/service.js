@@ -322,6 +322,7 @@ onLeaflet(function (L) {
                     attributionControl: false,
                     fadeAnimation: false,
                     follow: true,
+                    routePick: true,
                     // Room around the view where the route is already drawn, so
                     // that following the marker seldom has to draw it anew.
                     renderer: L.svg({padding: DRAWN_MARGIN})

@@ -23,15 +23,16 @@
 //   setup.js    what the others share: the program's settings, the test of
 //               a place, the pictures, and Leaflet, loaded when first needed
 //   ground.js   the grid sheet, the tiles and their attribution
-//   route.js    the marker's picture, the route in pieces, the rest of the
-//               drive under it
+//   route.js    the marker's picture, the route in pieces, the drive's
+//               lines under it
 //   follow.js   the step that keeps the marker in the middle of the view
+//   pick.js     a click on the drive's lines, which the program seeks to
 //   service.js  the map service's objects: LatLng, Map, Marker, Polyline
 //   program.js  the program's way in: updates of the route, the drive
 //   api.js      the names the page and the program call, a thin layer over
 //               the factories
 
-/* exported MIN_ZOOM, MAX_ZOOM, DRAWN_MARGIN, PIECE, GRID_MARGIN, MAP_TYPES, isPlace,
+/* exported MIN_ZOOM, MAX_ZOOM, DRAWN_MARGIN, PIECE, GRID_MARGIN, ROUTE_REACH, MAP_TYPES, isPlace,
             clampedNumber, tileSource, greatCircle, DEFAULT_PIN, GRID_IMAGE, onLeaflet, vireo */
 
 // What the program hands over, in a global removed at once: the tile
@@ -51,6 +52,7 @@ var MAX_TILE_ZOOM = 22; // the closest zoom a tile source may have
 var DRAWN_MARGIN = 1; // around the view where the route is drawn, in views
 var PIECE = 128; // points in one piece of a drawn line
 var GRID_MARGIN = 0.5; // around the view where the grid is drawn, in views
+var ROUTE_REACH = 30; // how near the drive's lines a click picks them, in pixels
 
 // The map service's map types; our map is always a road map.
 var MAP_TYPES = {
@@ -190,6 +192,7 @@ function addStyle() {
     style.textContent = (typeof config.css === 'string' ? config.css : '') +
         '.leaflet-container{background:' + BACKGROUND + ';font:10px sans-serif}' +
         '.leaflet-control-scale-line{font-size:10px}' +
+        '.leaflet-container.vireo-on-route{cursor:pointer}' +
         // However long an attribution a source brings, it keeps to a strip
         // at the bottom of the map.
         '.vireo-attribution{max-width:calc(100vw - 10px);max-height:3.6em;' +
