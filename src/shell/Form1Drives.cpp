@@ -33,7 +33,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace vireo {
 
@@ -134,6 +136,9 @@ void Form1::Connect_Drives() {
     KeepPresses(ContinueLabel);
     ContinuePlaying = UserSettings.Flag("playback", "continue", false);
     ContinueMark->SetLit(ContinuePlaying);
+    picture1->SetPlayOn(ContinuePlaying);
+    picture1->SetRecordingChangedHandler(
+        [this](const std::string& path) { picture1_RecordingChanged(path); });
 }
 
 void Form1::Show_Drives() {
@@ -173,6 +178,7 @@ void Form1::Show_DriveRoute() {
 void Form1::Continue_Key() {
     ContinuePlaying = !ContinuePlaying;
     ContinueMark->SetLit(ContinuePlaying);
+    picture1->SetPlayOn(ContinuePlaying);
     Save_Settings({{"playback", "continue", Settings::FlagText(ContinuePlaying)}});
 }
 
@@ -235,6 +241,44 @@ void Form1::Play_On() {
                 Show_FrameNote(QStringLiteral("Could not open %1: playing on stopped").arg(name));
         });
     });
+}
+
+void Form1::Tell_PlayerDrive(int row) {
+    std::vector<std::string> paths;
+    const auto first = DriveRows.FirstOfDrive(row), last = DriveRows.LastOfDrive(row);
+    if (first && last && *last > *first) {
+        const std::string folder = PathBytes(Dir1->Path());
+        for (int other = *first; other <= *last; ++other)
+            paths.push_back(FindRecordingPaths(folder, Recordings->Row(other).File).Video);
+    }
+    picture1->SetDrive(paths);
+}
+
+// The player has played on into the recording at `path`: its row of the
+// loaded recording's drive loads (list, chart, read-out, map) while the
+// video plays on.
+void Form1::picture1_RecordingChanged(const std::string& path) {
+    const int from = Track->RecIndex;
+    const auto first = DriveRows.FirstOfDrive(from), last = DriveRows.LastOfDrive(from);
+    if (!first || !last || PlayingOn)
+        return;
+    const std::string folder = PathBytes(Dir1->Path());
+    std::optional<int> row;
+    for (int other = *first; other <= *last && !row; ++other) {
+        std::error_code error;
+        const auto video = std::filesystem::absolute(
+            FindRecordingPaths(folder, Recordings->Row(other).File).Video, error);
+        if (!error && video.string() == path)
+            row = other;
+    }
+    if (!row)
+        return;
+    PlayingOn = true;
+    bool loaded = false;
+    RunHandler("picture1_RecordingChanged", [&] { loaded = Load_Row(*row, false); });
+    PlayingOn = false;
+    if (loaded && PlayState == 1)
+        Btn_play_Click(); // the map and the read-out follow the playback, as after Play
 }
 
 void Form1::List1_RowMenu(int row, QPoint at) {
