@@ -18,6 +18,7 @@
 
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -33,6 +34,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -273,10 +275,17 @@ void Form1::picture1_RecordingChanged(const std::string& path) {
     }
     if (!row)
         return;
+    QElapsedTimer took;
+    took.start();
     PlayingOn = true;
     bool loaded = false;
     RunHandler("picture1_RecordingChanged", [&] { loaded = Load_Row(*row, false); });
     PlayingOn = false;
+    // For scripts/measure-drive: how long the row took to follow.
+    if (std::getenv("VIREO_PLAYER_STATS") != nullptr)
+        std::fprintf(stderr,
+                     "vireo: played on into row %d: list, chart, read-out and map in %lld ms\n",
+                     *row, static_cast<long long>(took.elapsed()));
     if (loaded && PlayState == 1)
         Btn_play_Click(); // the map and the read-out follow the playback, as after Play
 }
