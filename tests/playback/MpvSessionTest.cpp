@@ -258,7 +258,8 @@ TEST_F(MpvSessionTest, ADrivePlaysOnIntoTheNextRecordingOnlyWithPlayOn) {
         1)
         << ::testing::PrintToString(log);
     ASSERT_TRUE(change != log.begin() && change + 1 != log.end());
-    EXPECT_EQ(*(change - 1), "2") << ::testing::PrintToString(log);
+    // The last picture (3.006 s) may still be reported before the change.
+    EXPECT_TRUE(*(change - 1) == "2" || *(change - 1) == "3") << ::testing::PrintToString(log);
     EXPECT_EQ(*(change + 1), "0") << ::testing::PrintToString(log);
     EXPECT_EQ(log.front(), "2");
     EXPECT_EQ(player->FileName(), drive[2]);
