@@ -85,7 +85,8 @@ bool RecordingLoader::LoadSelected(char decimalSeparator) {
     track_.ResetForLoad();
 
     // 6. A playing video stops before the store is rebuilt under it.
-    if (host_.PlayState() == 1)
+    const bool playsOn = host_.VideoPlaysOn();
+    if (host_.PlayState() == 1 && !playsOn)
         player_.Stop();
 
     // 7.-9. The row's length and texts; the position bar.
@@ -126,7 +127,8 @@ bool RecordingLoader::LoadSelected(char decimalSeparator) {
     player_.SetSetting(13, 1);
     player_.SetSetting(14, 0);
     player_.SetSetting(17, 1);
-    player_.SetFileName(paths.Video);
+    if (!playsOn)
+        player_.SetFileName(paths.Video);
 
     // 18. The list comes back.
     load.End();

@@ -82,6 +82,11 @@ public:
     virtual void Show_GpsReadout(int slot, const std::string& separator) = 0;
     virtual void ClearGpsReadout() = 0;
 
+    // True when the player has played on into the recording being loaded:
+    // the video is open and playing already, so the load leaves the
+    // player alone (no stop, no opening).
+    virtual bool VideoPlaysOn() { return false; }
+
     // The map page and the browser's refresh.
     virtual bool Print_googleMap(std::span<const GeoPoint> route, const GeoPoint& marker) = 0;
     virtual void Refresh2() = 0;

@@ -17,6 +17,14 @@ public:
     // the reading takes longer than `timeoutMs`. Reads at most a few
     // megabytes to learn the streams. Never throws.
     static double DurationSeconds(const std::string& path, int timeoutMs = 3000);
+
+    // Where the file's pictures end, in seconds from the file's start as
+    // FFmpeg's concat reader counts it (its earliest stream): the last
+    // picture's time plus one frame interval. What a drive's concat list
+    // gives as the recording's length, so the next recording's first
+    // picture follows the last one at once. 0 on the same failures as
+    // DurationSeconds, and for a file without pictures.
+    static double PictureEndSeconds(const std::string& path, int timeoutMs = 3000);
 };
 
 } // namespace vireo

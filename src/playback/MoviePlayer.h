@@ -20,6 +20,8 @@ public:
     // as "mm:ss", for display only (nobody has to read it).
     using PositionChangedHandler = std::function<void(double position, const std::string& text)>;
     using PlaybackEndedHandler = std::function<void()>;
+    // path: the recording now under the play head (see SetDrive).
+    using RecordingChangedHandler = std::function<void(const std::string& path)>;
 
     MoviePlayer() = default;
     MoviePlayer(const MoviePlayer&) = delete;
@@ -74,6 +76,18 @@ public:
     };
     virtual std::optional<Frame> GrabFrame() { return std::nullopt; }
 
+    // Playing on through a drive: the recordings of the drive that the next
+    // SetFileName opens, in order (empty for none). A player that can
+    // plays from one into the next without a seam: while play-on is on,
+    // the play head goes on past the end of the open recording into the
+    // next; the player's file, length and positions become that
+    // recording's, and RecordingChanged(its path) comes before the first
+    // position in it. With play-on off (the default), or after the drive's
+    // last recording, a recording ends as any file does. Players that
+    // cannot ignore both.
+    virtual void SetDrive(const std::vector<std::string>& paths) { (void)paths; }
+    virtual void SetPlayOn(bool on) { (void)on; }
+
     // The numbered settings the window writes (16-bit integers; Booleans as
     // -1/0). They are recorded and can be read back; none of them changes
     // how this player behaves.
@@ -91,6 +105,9 @@ public:
     void SetPlaybackEndedHandler(PlaybackEndedHandler handler) {
         onPlaybackEnded_ = std::move(handler);
     }
+    void SetRecordingChangedHandler(RecordingChangedHandler handler) {
+        onRecordingChanged_ = std::move(handler);
+    }
 
 protected:
     // Copies the handler first: a handler may replace itself while it runs.
@@ -102,11 +119,16 @@ protected:
         if (auto handler = onPlaybackEnded_)
             handler();
     }
+    void RaiseRecordingChanged(const std::string& path) const {
+        if (auto handler = onRecordingChanged_)
+            handler(path);
+    }
 
 private:
     std::map<int, int> settings_;
     PositionChangedHandler onPositionChanged_;
     PlaybackEndedHandler onPlaybackEnded_;
+    RecordingChangedHandler onRecordingChanged_;
 };
 
 } // namespace vireo

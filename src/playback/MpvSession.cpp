@@ -61,6 +61,29 @@ std::string EnginePath(const std::string& path) {
     return error ? std::string() : absolute.string();
 }
 
+// A drive's list is played from the opened recording on, up to this many
+// recordings: each is probed for its picture end when the list is made
+// (a few milliseconds each). Past the last, playing on opens the next
+// recording as a new list.
+constexpr int kMaxListed = 30;
+
+// A seek in a drive's list stops short of the recording's picture end by
+// this much: at the end itself the next recording's first picture shows.
+constexpr double kListSeekMargin = 0.02;
+
+// The readers of a recording and of a drive's list: the ASF container from
+// a local file, and for the list FFmpeg's concat reader over local ASF
+// files only (safe=0 lets it take absolute paths).
+constexpr const char* kRecordingReader = "protocol_whitelist=file,format_whitelist=asf";
+constexpr const char* kListReader = "protocol_whitelist=file,format_whitelist=[concat,asf],safe=0";
+
+// How long before the open recording's end playing on looks whether the
+// next one can still be read (the engine opens it about a second ahead).
+constexpr double kNextCheckSeconds = 1.5;
+// A next recording whose pictures now end this much earlier than the list
+// says was cut short since.
+constexpr double kCutSeconds = 0.1;
+
 // With VIREO_PLAYER_STATS set in the environment, the end of each playback
 // prints the engine's frame counters to standard error, for the playback
 // measurements (scripts/measure-playback).
@@ -110,7 +133,7 @@ MpvSession::MpvSession(const Options& options, QObject* parent) : QObject(parent
     // files or streams, no chapters assembled from other files, no cache.
     set("demuxer", "lavf");
     set("demuxer-lavf-format", "asf");
-    set("demuxer-lavf-o", "protocol_whitelist=file,format_whitelist=asf");
+    set("demuxer-lavf-o", kRecordingReader);
     set("load-unsafe-playlists", "no");
     set("access-references", "no");
     set("ordered-chapters", "no");
@@ -178,10 +201,53 @@ void MpvSession::SetFileName(const std::string& path) {
     frameRate_ = 0;
     // Reports still queued belong to the previous file.
     queue_.clear();
+    // The recording that playing on found spoilt does not open as the next
+    // one (the window then says so); opened again after that, it plays as
+    // far as it can.
+    const bool refused = !refuseOnce_.empty() && EnginePath(path) == refuseOnce_;
+    refuseOnce_.clear();
+    if (refused)
+        duration_ = 0;
+    // A recording of the drive's list the engine has: no new file, the
+    // engine goes to its start, paused.
+    if (duration_ > 0 && engineHasFile_ && listLoaded_) {
+        if (const auto index = list_.IndexOf(EnginePath(path))) {
+            // One that has lost its pictures since the list was made
+            // (cut short, overwritten) does not open, as any file that
+            // cannot be played.
+            if (!(MediaProbe::PictureEndSeconds(path) > 0)) {
+                duration_ = 0;
+                UnloadFromEngine();
+                return;
+            }
+            listIndex_ = *index;
+            nextChecked_ = false;
+            lastPlayable_ = list_.Count() - 1;
+            duration_ = list_.Entry(listIndex_).Seconds;
+            SetEnginePause(true);
+            ApplyEnd();
+            if (fileReady_)
+                EngineSeek(0);
+            else
+                pendingSeek_ = 0.0;
+            return;
+        }
+    }
     // "loadfile replace" drops the previous file; otherwise close it, so a
     // hidden player opening a folder's files one by one leaves the engine idle.
     if (!(duration_ > 0 && visible_ && LoadIntoEngine()))
         UnloadFromEngine();
+}
+
+void MpvSession::SetDrive(const std::vector<std::string>& paths) {
+    drive_.clear();
+    for (const std::string& path : paths)
+        drive_.push_back(EnginePath(path));
+}
+
+void MpvSession::SetPlayOn(bool on) {
+    playOn_ = on;
+    ApplyEnd();
 }
 
 void MpvSession::Play() {
@@ -243,9 +309,10 @@ void MpvSession::Seek(double seconds) {
     // Positions still waiting to be reported are older than this seek: the
     // window would show them after the new position (quick key presses
     // would then seek on from an old one).
-    queue_.erase(std::remove_if(queue_.begin(), queue_.end(),
-                                [](const Event& event) { return !event.ended; }),
-                 queue_.end());
+    queue_.erase(
+        std::remove_if(queue_.begin(), queue_.end(),
+                       [](const Event& event) { return !event.ended && event.changedTo.empty(); }),
+        queue_.end());
     // hr-seek lands exactly on the target, so the report need not wait for
     // the engine; it is delivered later, never from inside this call.
     QueuePosition(target);
@@ -286,6 +353,10 @@ void MpvSession::ApplyMute() {
 void MpvSession::StepFrame(bool forward) {
     if (mpv_ == nullptr || playing_ || !IsCurrentFileReady())
         return;
+    if (listLoaded_ && listSpoilt_) { // a step back is a seek (see EngineSeek)
+        EngineSeek(lastPosition_);
+        return;
+    }
     queuedSteps_.push_back(forward);
     SendNextStep();
 }
@@ -383,9 +454,36 @@ bool MpvSession::LoadIntoEngine() {
     if (path.empty())
         return false;
     SetEnginePause(!playing_);
-    const char* command[] = {"loadfile", path.c_str(), "replace", nullptr};
-    if (mpv_command(mpv_, command) < 0)
+    // Within a drive of several recordings, the drive's list from this
+    // recording on; the recording alone otherwise, or when the list
+    // cannot be written.
+    list_ = DriveListFrom(path);
+    listSpoilt_ = false;
+    listIndex_ = 0;
+    nextChecked_ = false;
+    lastPlayable_ = list_.Count() - 1;
+    std::string target = path;
+    if (list_.Count() > 1)
+        target = WritePlayOnList(list_, PassingFilesFolder());
+    listLoaded_ = list_.Count() > 1 && !target.empty();
+    if (!listLoaded_) {
+        list_ = PlayOnList();
+        target = path;
+    } else {
+        duration_ = list_.Entry(0).Seconds;
+    }
+    if (listLoaded_ != concatReader_) {
+        mpv_set_property_string(mpv_, "demuxer-lavf-format", listLoaded_ ? "concat" : "asf");
+        mpv_set_property_string(mpv_, "demuxer-lavf-o",
+                                listLoaded_ ? kListReader : kRecordingReader);
+        concatReader_ = listLoaded_;
+    }
+    ApplyEnd();
+    const char* command[] = {"loadfile", target.c_str(), "replace", nullptr};
+    if (mpv_command(mpv_, command) < 0) {
+        listLoaded_ = false;
         return false;
+    }
     // "replace" leaves the new file as the only playlist entry; its id marks
     // the engine events that belong to it.
     std::int64_t id = -1;
@@ -403,6 +501,7 @@ void MpvSession::UnloadFromEngine() {
     engineHasFile_ = false;
     fileReady_ = false;
     currentEntry_ = -1;
+    listLoaded_ = false;
     if (mpv_ != nullptr) {
         const char* command[] = {"stop", nullptr};
         mpv_command(mpv_, command);
@@ -451,6 +550,18 @@ void MpvSession::SetEnginePause(bool pause, std::uint64_t reply) {
 void MpvSession::EngineSeek(double seconds) {
     if (mpv_ == nullptr)
         return;
+    // FFmpeg's concat reader fails on a seek (it crashes) once it could not
+    // open a file of its list: a list with a spoilt recording is opened
+    // afresh instead, ending before that one, and the seek waits for it.
+    if (listLoaded_ && listSpoilt_) {
+        pendingSeek_ = seconds;
+        LoadIntoEngine();
+        return;
+    }
+    if (listLoaded_) {
+        const double last = list_.Entry(listIndex_).Seconds - kListSeekMargin;
+        seconds = ListOffset() + std::clamp(seconds, 0.0, std::max(0.0, last));
+    }
     const std::string target = NumberArgument(seconds);
     const char* command[] = {"seek", target.c_str(), "absolute+exact", nullptr};
     if (mpv_command_async(mpv_, 0, command) >= 0)
@@ -461,7 +572,98 @@ double MpvSession::EnginePosition(double fallback) const {
     double position = fallback;
     if (mpv_ == nullptr || mpv_get_property(mpv_, "time-pos", MPV_FORMAT_DOUBLE, &position) < 0)
         return fallback;
-    return position;
+    return listLoaded_ ? position - ListOffset() : position;
+}
+
+// With VIREO_PLAY_ON_BY_REPLACING set in the environment, recordings open
+// one by one as they did before drives played as one list (each end then
+// opens the next file): the "before" of scripts/measure-drive.
+PlayOnList MpvSession::DriveListFrom(const std::string& enginePath) const {
+    if (std::getenv("VIREO_PLAY_ON_BY_REPLACING") != nullptr)
+        return {};
+    const auto at = std::find(drive_.begin(), drive_.end(), enginePath);
+    if (at == drive_.end() || drive_.end() - at < 2)
+        return {};
+    std::vector<PlayOnEntry> entries;
+    for (auto it = at; it != drive_.end() && entries.size() < kMaxListed; ++it) {
+        const double end = MediaProbe::PictureEndSeconds(*it);
+        if (!(end > 0))
+            break; // the list ends before a recording that does not open
+        entries.push_back({*it, end});
+    }
+    return PlayOnList(entries);
+}
+
+// The engine ends the open recording where its pictures end unless
+// playing on; a list's end is the engine's own.
+void MpvSession::ApplyEnd() {
+    if (mpv_ == nullptr)
+        return;
+    std::string end = "none";
+    if (listLoaded_ && !playOn_)
+        end = NumberArgument(list_.EndOf(listIndex_));
+    else if (listLoaded_ && lastPlayable_ + 1 < list_.Count())
+        end = NumberArgument(list_.EndOf(std::max(listIndex_, lastPlayable_)));
+    const char* value = end.c_str();
+    mpv_set_property_async(mpv_, 0, "end", MPV_FORMAT_STRING, &value);
+}
+
+double MpvSession::ListOffset() const {
+    return listLoaded_ ? list_.StartOf(listIndex_) : 0.0;
+}
+
+double MpvSession::FromListTime(double listTime, bool mayMove) {
+    if (!listLoaded_)
+        return listTime;
+    if (mayMove && playOn_ && playing_ && !nextChecked_ && listIndex_ + 1 < list_.Count() &&
+        listTime >= list_.EndOf(listIndex_) - kNextCheckSeconds) {
+        // Shortly before the engine opens the next recording: is it still
+        // there, with pictures? If not, the engine ends at this one's end.
+        // (Cut short counts too: the list would hold its last picture for
+        // as long as the recording was.)
+        nextChecked_ = true;
+        const PlayOnEntry& next = list_.Entry(listIndex_ + 1);
+        if (!(MediaProbe::PictureEndSeconds(next.Path) > next.Seconds - kCutSeconds)) {
+            lastPlayable_ = listIndex_;
+            listSpoilt_ = true;
+            refuseOnce_ = next.Path;
+            ApplyEnd();
+        }
+    }
+    if (mayMove && playOn_) {
+        const auto place = list_.PlaceAt(listTime);
+        if (place && place->Index > lastPlayable_)
+            return listTime - ListOffset(); // the sound of the last pictures, past their end
+        if (place && playing_ && place->Index > listIndex_ + 1) {
+            // The engine passed over the next recording: it could not be
+            // read (deleted, cut short or overwritten since the list was
+            // made). Playing on ends here, as at the end of the list; the
+            // window's end handler finds the next recording does not open.
+            ended_ = true;
+            playing_ = false;
+            listSpoilt_ = true;
+            refuseOnce_ = list_.Entry(listIndex_ + 1).Path;
+            SetEnginePause(true);
+            QueuePosition(list_.Entry(listIndex_).Seconds);
+            QueueEnded();
+            return lastPosition_;
+        }
+        if (place && place->Index != listIndex_)
+            MoveToRecording(place->Index);
+    }
+    return listTime - ListOffset();
+}
+
+// The play head has gone on into another recording of the list: it is the
+// open one now.
+void MpvSession::MoveToRecording(int index) {
+    listIndex_ = index;
+    nextChecked_ = false;
+    fileName_ = list_.Entry(index).Path;
+    duration_ = list_.Entry(index).Seconds;
+    ended_ = false;
+    lastPosition_ = 0;
+    QueueChanged(fileName_);
 }
 
 bool MpvSession::IsCurrentFileReady() const {
@@ -526,6 +728,7 @@ void MpvSession::HandleEngineEvent(const mpv_event& event) {
             engineHasFile_ = false;
             fileReady_ = false;
             playing_ = false;
+            listLoaded_ = false;
         }
         break;
     }
@@ -551,7 +754,8 @@ void MpvSession::HandleEngineEvent(const mpv_event& event) {
             break;
         const auto* property = static_cast<const mpv_event_property*>(event.data);
         if (event.reply_userdata == kTimePos && property->format == MPV_FORMAT_DOUBLE) {
-            const double position = *static_cast<const double*>(property->data);
+            const double position = FromListTime(*static_cast<const double*>(property->data),
+                                                 !seekInFlight_ && (playing_ || stepReportDue_));
             if (stepReportDue_ && !playing_) {
                 // The frame a step showed: its position, reported once.
                 lastPosition_ = position;
@@ -587,6 +791,13 @@ void MpvSession::HandleEngineEvent(const mpv_event& event) {
                 playing_ = false;
                 SetEnginePause(true);
                 ReportPlayerStats(mpv_);
+                // Short of the list's end while playing on: a recording
+                // after this one could not be read.
+                if (listLoaded_ && playOn_ && lastPlayable_ + 1 == list_.Count() &&
+                    listIndex_ + 1 < list_.Count()) {
+                    listSpoilt_ = true;
+                    refuseOnce_ = list_.Entry(listIndex_ + 1).Path;
+                }
                 QueuePosition(EnginePosition(lastPosition_));
                 QueueEnded();
             } else if (!atEnd) {
@@ -611,12 +822,17 @@ void MpvSession::HandleEngineEvent(const mpv_event& event) {
 
 void MpvSession::QueuePosition(double position) {
     sinceLastReport_.start();
-    queue_.push_back(Event{false, position});
+    queue_.push_back(Event{false, position, {}});
     ScheduleDelivery();
 }
 
 void MpvSession::QueueEnded() {
-    queue_.push_back(Event{true, 0});
+    queue_.push_back(Event{true, 0, {}});
+    ScheduleDelivery();
+}
+
+void MpvSession::QueueChanged(const std::string& path) {
+    queue_.push_back(Event{false, 0, path});
     ScheduleDelivery();
 }
 
@@ -641,7 +857,9 @@ void MpvSession::DeliverQueuedEvents() {
         const Event event = queue_.front();
         queue_.pop_front();
         try {
-            if (event.ended)
+            if (!event.changedTo.empty())
+                RaiseRecordingChanged(event.changedTo);
+            else if (event.ended)
                 RaisePlaybackEnded();
             else
                 RaisePositionChanged(event.position, PositionText(event.position));

@@ -6,6 +6,7 @@
 // pictures; tests use it alone with the "null" outputs, without a display.
 
 #include "playback/MoviePlayer.h"
+#include "playback/PlayOnList.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct mpv_handle;
 struct mpv_event;
@@ -56,6 +58,15 @@ public:
     double Speed() const override { return speed_; }
     void StepFrame(bool forward) override;
     std::optional<Frame> GrabFrame() override;
+    // The drive is played as one concat list from the opened recording on
+    // (PlayOnList, written to the user's passing-files folder), so playing
+    // on has no seam; with play-on off the engine's end is set to the end
+    // of the open recording, which then ends as a file of its own.
+    void SetDrive(const std::vector<std::string>& paths) override;
+    void SetPlayOn(bool on) override;
+    // Whether the engine plays a drive's list, and its length there.
+    bool EnginePlaysDrive() const { return engineHasFile_ && listLoaded_; }
+    int DriveListCount() const { return listLoaded_ ? list_.Count() : 0; }
 
     // The sound: a level from 0 to 100 and a mute switch, kept across files.
     void SetVolume(int percent);
@@ -80,6 +91,7 @@ private:
     struct Event {
         bool ended = false;
         double position = 0;
+        std::string changedTo; // not empty: the recording under the play head changed
     };
 
     static void OnEngineWakeup(void* self);
@@ -92,6 +104,15 @@ private:
     void SetEnginePause(bool pause, std::uint64_t reply = 0);
     void EngineSeek(double seconds);
     double EnginePosition(double fallback) const;
+    // Playing a drive's list: the list from the open file on, the engine's
+    // end, the open recording's start on the list, a list time as a time
+    // in the open recording (moving on to the recording under it when
+    // playing on), and the move itself.
+    PlayOnList DriveListFrom(const std::string& enginePath) const;
+    void ApplyEnd();
+    double ListOffset() const;
+    double FromListTime(double listTime, bool mayMove);
+    void MoveToRecording(int index);
     bool AtLastFrame() const;
 
     void SendNextStep();
@@ -100,6 +121,7 @@ private:
 
     void QueuePosition(double position);
     void QueueEnded();
+    void QueueChanged(const std::string& path);
     void ScheduleDelivery();
     void DeliverQueuedEvents();
 
@@ -140,6 +162,17 @@ private:
     double frameRate_ = 0; // the open file's, as the engine reports it
     QElapsedTimer sinceLastReport_;
     std::function<void()> onClosed_;
+
+    std::vector<std::string> drive_; // absolute paths
+    bool playOn_ = false;
+    PlayOnList list_;          // what the engine plays, when listLoaded_
+    bool listLoaded_ = false;  // the engine has a drive's list (else the file alone)
+    int listIndex_ = 0;        // the open recording on the list
+    int lastPlayable_ = 0;     // playing on ends after this one (the next cannot be read)
+    bool nextChecked_ = false; // whether the next one was looked at while this one plays
+    bool listSpoilt_ = false;  // a recording of the list cannot be read any more
+    std::string refuseOnce_;   // the spoilt recording, until the next SetFileName
+    bool concatReader_ = false;
 };
 
 } // namespace vireo

@@ -206,6 +206,8 @@ MpvVideoWidget::MpvVideoWidget(const MpvSession::Options& options, QWidget* pare
     session_.SetPositionChangedHandler(
         [this](double position, const std::string& text) { RaisePositionChanged(position, text); });
     session_.SetPlaybackEndedHandler([this] { RaisePlaybackEnded(); });
+    session_.SetRecordingChangedHandler(
+        [this](const std::string& path) { RaiseRecordingChanged(path); });
 
     window_ = new VideoWindow(*this);
     session_.SetClosedHandler([this] { window_->DrawAgain(); });

@@ -53,6 +53,8 @@ public:
     double Speed() const override { return session_.Speed(); }
     void StepFrame(bool forward) override { session_.StepFrame(forward); }
     std::optional<Frame> GrabFrame() override { return session_.GrabFrame(); }
+    void SetDrive(const std::vector<std::string>& paths) override { session_.SetDrive(paths); }
+    void SetPlayOn(bool on) override { session_.SetPlayOn(on); }
     // Shows or hides the widget itself.
     void SetVideoVisible(bool visible) override { setVisible(visible); }
     bool VideoVisible() const override { return !isHidden(); }

@@ -349,6 +349,13 @@ public:
     void Step_Key(int step);
     bool Load_Row(int row, bool play);
     void Play_On();
+    // Playing on without a seam: the player has the drive's recordings
+    // (Tell_PlayerDrive, before a row loads) and says when its play head
+    // has gone on into the next one; that row then loads as a click would,
+    // but the video plays on as it is (PlayingOn meanwhile).
+    void Tell_PlayerDrive(int row);
+    void picture1_RecordingChanged(const std::string& path);
+    bool PlayingOn = false;
     void List1_RowMenu(int row, QPoint at);
     std::string Export_Rows(int first, int last, const std::string& path, int format);
     // The drive strip under the position bar (Form1Strip.cpp): the loaded

@@ -263,6 +263,7 @@ public:
         return f.Print_googleMap(route, marker);
     }
     void Refresh2() override { f.WebBrowser1->RefreshPage(); }
+    bool VideoPlaysOn() override { return f.PlayingOn; }
 
 private:
     static constexpr qint64 kListPumpIntervalMs = 40;
@@ -355,6 +356,8 @@ void Form1::Build_RecordingList(ListPassMode mode) {
 void Form1::List1_Click() {
     RunHandler("List1_Click", [this] {
         BrowserHost host(*this);
+        if (!PlayingOn)
+            Tell_PlayerDrive(host.SelectedRow());
         const bool loaded =
             RecordingLoader(*Track, SideLogReader, *Recordings, ListUse, *picture1, host)
                 .LoadSelected(UserDecimalSeparator());

@@ -18,6 +18,7 @@
 
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -33,7 +34,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace vireo {
 
@@ -138,6 +142,9 @@ void Form1::Connect_Drives() {
     KeepPresses(ContinueLabel);
     ContinuePlaying = UserSettings.Flag("playback", "continue", false);
     ContinueMark->SetLit(ContinuePlaying);
+    picture1->SetPlayOn(ContinuePlaying);
+    picture1->SetRecordingChangedHandler(
+        [this](const std::string& path) { picture1_RecordingChanged(path); });
 }
 
 void Form1::Show_Drives() {
@@ -197,6 +204,7 @@ void Form1::Route_Click(int row, int second) {
 void Form1::Continue_Key() {
     ContinuePlaying = !ContinuePlaying;
     ContinueMark->SetLit(ContinuePlaying);
+    picture1->SetPlayOn(ContinuePlaying);
     Save_Settings({{"playback", "continue", Settings::FlagText(ContinuePlaying)}});
 }
 
@@ -259,6 +267,51 @@ void Form1::Play_On() {
                 Show_FrameNote(QStringLiteral("Could not open %1: playing on stopped").arg(name));
         });
     });
+}
+
+void Form1::Tell_PlayerDrive(int row) {
+    std::vector<std::string> paths;
+    const auto first = DriveRows.FirstOfDrive(row), last = DriveRows.LastOfDrive(row);
+    if (first && last && *last > *first) {
+        const std::string folder = PathBytes(Dir1->Path());
+        for (int other = *first; other <= *last; ++other)
+            paths.push_back(FindRecordingPaths(folder, Recordings->Row(other).File).Video);
+    }
+    picture1->SetDrive(paths);
+}
+
+// The player has played on into the recording at `path`: its row of the
+// loaded recording's drive loads (list, chart, read-out, map) while the
+// video plays on.
+void Form1::picture1_RecordingChanged(const std::string& path) {
+    const int from = Track->RecIndex;
+    const auto first = DriveRows.FirstOfDrive(from), last = DriveRows.LastOfDrive(from);
+    if (!first || !last || PlayingOn)
+        return;
+    const std::string folder = PathBytes(Dir1->Path());
+    std::optional<int> row;
+    for (int other = *first; other <= *last && !row; ++other) {
+        std::error_code error;
+        const auto video = std::filesystem::absolute(
+            FindRecordingPaths(folder, Recordings->Row(other).File).Video, error);
+        if (!error && video.string() == path)
+            row = other;
+    }
+    if (!row)
+        return;
+    QElapsedTimer took;
+    took.start();
+    PlayingOn = true;
+    bool loaded = false;
+    RunHandler("picture1_RecordingChanged", [&] { loaded = Load_Row(*row, false); });
+    PlayingOn = false;
+    // For scripts/measure-drive: how long the row took to follow.
+    if (std::getenv("VIREO_PLAYER_STATS") != nullptr)
+        std::fprintf(stderr,
+                     "vireo: played on into row %d: list, chart, read-out and map in %lld ms\n",
+                     *row, static_cast<long long>(took.elapsed()));
+    if (loaded && PlayState == 1)
+        Btn_play_Click(); // the map and the read-out follow the playback, as after Play
 }
 
 void Form1::List1_RowMenu(int row, QPoint at) {

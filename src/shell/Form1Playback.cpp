@@ -146,6 +146,7 @@ public:
         // not call into handlers whose objects are gone.
         form_.picture1->SetPositionChangedHandler({});
         form_.picture1->SetPlaybackEndedHandler({});
+        form_.picture1->SetRecordingChangedHandler({});
     }
 
     SynchronizedReadout& Readout() { return readout_; }
@@ -624,6 +625,10 @@ void Form1::Show_GpsReadout(int slot, const std::string& separator) {
 // --- the handlers -------------------------------------------------------------
 
 void Form1::picture1_PositionChanged(double position, const std::string&) {
+    // While the row the player went on into loads, the store is rebuilt:
+    // the next report after the load shows the new recording.
+    if (PlayingOn)
+        return;
     RunHandler("picture1_PositionChanged", [&] { Playback_->Readout().FollowPosition(position); });
 }
 

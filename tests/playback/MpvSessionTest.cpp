@@ -12,11 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace vireo {
@@ -201,6 +203,66 @@ TEST_F(MpvSessionTest, TheEndIsSignalledNearTheEndAndPlayStartsOver) {
     EXPECT_LT(positions.front(), 0.5);
     // A second end signal of the first run would have come before the
     // reports of the second.
+    EXPECT_EQ(ends, 1);
+}
+
+// A drive of three recordings: with play-on, the play head goes on from
+// one into the next; each report counts from the start of the recording it
+// is in, and the change comes before the first report of the next.
+// Without play-on, the first ends as a file of its own does and rests.
+TEST_F(MpvSessionTest, ADrivePlaysOnIntoTheNextRecordingOnlyWithPlayOn) {
+    const std::vector<std::string> drive = {Recording(),
+                                            Media().Make("12110931.ASF", "wmv2", "wmav2", kLength),
+                                            Media().Make("12110932.ASF", "wmv2", "wmav2", kLength)};
+    ASSERT_FALSE(drive[2].empty());
+    std::vector<std::string> log; // "changed <name>" and the reports' whole seconds
+    player->SetRecordingChangedHandler([&](const std::string& path) {
+        log.push_back("changed " + std::filesystem::path(path).filename().string());
+    });
+    player->SetPositionChangedHandler([&](double position, const std::string&) {
+        positions.push_back(position);
+        const std::string second = std::to_string(static_cast<int>(position));
+        if (log.empty() || log.back() != second)
+            log.push_back(second);
+    });
+
+    player->SetDrive(drive);
+    player->SetPlayOn(false);
+    player->SetFileName(drive[0]);
+    ASSERT_TRUE(RunUntil([&] { return player->EnginePlaysDrive(); }, 8000));
+    EXPECT_EQ(player->DriveListCount(), 3);
+    player->Seek(kLength - 1);
+    player->Play();
+    ASSERT_TRUE(RunUntil([&] { return ends > 0; }, 10000)) << "the first recording never ended";
+    EXPECT_GT(positionAtEnd, kLength - 0.3);
+    EXPECT_EQ(player->FileName(), drive[0]);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "changed 12110931.ASF"), 0);
+
+    // Another recording of the drive opens at its start, paused.
+    player->SetFileName(drive[1]);
+    ASSERT_TRUE(RunUntil(
+        [&] { return EngineTime() > kLength - 0.1 && EngineTime() < kLength + 0.2; }, 8000))
+        << "the engine's list time " << EngineTime();
+    log.clear();
+    ends = 0;
+    player->SetPlayOn(true);
+    player->Seek(kLength - 1);
+    player->Play();
+    ASSERT_TRUE(RunUntil([&] { return ends > 0; }, 15000))
+        << "the drive never ended; " << ::testing::PrintToString(log);
+    const auto change = std::find(log.begin(), log.end(), "changed 12110932.ASF");
+    ASSERT_NE(change, log.end()) << ::testing::PrintToString(log);
+    EXPECT_EQ(
+        std::count_if(log.begin(), log.end(),
+                      [](const std::string& entry) { return entry.rfind("changed", 0) == 0; }),
+        1)
+        << ::testing::PrintToString(log);
+    ASSERT_TRUE(change != log.begin() && change + 1 != log.end());
+    // The last picture (3.006 s) may still be reported before the change.
+    EXPECT_TRUE(*(change - 1) == "2" || *(change - 1) == "3") << ::testing::PrintToString(log);
+    EXPECT_EQ(*(change + 1), "0") << ::testing::PrintToString(log);
+    EXPECT_EQ(log.front(), "2");
+    EXPECT_EQ(player->FileName(), drive[2]);
     EXPECT_EQ(ends, 1);
 }
 
