@@ -306,7 +306,10 @@ TEST_F(Form1DrivesTest, TheDriveExportOffersTheDrivesNameAndWritesNothingOnTheCa
             if (dialog == nullptr || !dialog->isVisible() || round.done)
                 return;
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            if (name == nullptr)
+            // Keys go where the X server's focus is: only once the dialog
+            // has it (shown is not yet focused on a busy machine) would
+            // they reach the dialog and not the window under it.
+            if (name == nullptr || QApplication::activeWindow() != dialog || !name->hasFocus())
                 return;
             round.offered = name->text();
             round.folder = dialog->directory().absolutePath();
