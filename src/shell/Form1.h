@@ -20,6 +20,7 @@
 #include "shell/ClipRange.h"
 #include "shell/ScreenLayout.h"
 #include "shell/WindowDrag.h"
+#include "track/DriveLines.h"
 #include "track/GSensorEvents.h"
 #include "track/LogReader.h"
 #include "track/SpeedAxisTexts.h"
@@ -343,6 +344,8 @@ public:
     void Connect_Drives();
     void Show_Drives();
     void Show_DriveRoute();
+    // The drive's other recordings' lines, each side log read once.
+    DriveLines OtherLines;
     // A click on the map's route picked this second of this row's recording.
     void Route_Click(int row, int second);
     void Continue_Key();

@@ -163,8 +163,6 @@ void Form1::Show_DriveRoute() {
     const auto first = DriveRows.FirstOfDrive(row), last = DriveRows.LastOfDrive(row);
     if (first && last && *last > *first) {
         const std::string folder = PathBytes(Dir1->Path());
-        auto store = std::make_unique<TrackStore>();
-        LogReader reader;
         for (int other = *first; other <= *last; ++other) {
             if (other == row)
                 continue;
@@ -172,13 +170,9 @@ void Form1::Show_DriveRoute() {
             const RecordingPaths paths = FindRecordingPaths(folder, listed.File);
             if (paths.SideLog.empty())
                 continue;
-            store->ResetForLoad();
-            if (!reader.Read(paths.SideLog, std::max<std::int16_t>(0, listed.Seconds), *store)
-                     .Readable)
-                continue;
-            std::vector<RoutePlace> part = DriveLinePart(*store, store->GpsCount - 1);
+            const std::vector<RoutePlace>& part = OtherLines.Line(paths.SideLog, listed.Seconds);
             if (part.size() >= 2)
-                lines.push_back({other, std::move(part)});
+                lines.push_back({other, part});
         }
     }
     WebBrowser1->ShowDrive(std::move(lines));
