@@ -40,8 +40,11 @@ std::optional<BarSpan> SpanOnRecording(const ClipMarks& marks, const std::string
         const auto place = timeline.PlaceAt(second);
         return place && place->Recording == index;
     };
-    const double lo = std::min(marks.In.value_or(*marks.Out), marks.Out.value_or(*marks.In));
-    const double hi = std::max(marks.In.value_or(*marks.Out), marks.Out.value_or(*marks.In));
+    // A lone mark is both ends (value_or would read the empty one first).
+    const double in = marks.In ? *marks.In : *marks.Out;
+    const double out = marks.Out ? *marks.Out : *marks.In;
+    const double lo = std::min(in, out);
+    const double hi = std::max(in, out);
     const bool over = lo < start && hi >= end; // runs over the whole recording
     if (!on(lo) && !on(hi) && !over)
         return std::nullopt;
