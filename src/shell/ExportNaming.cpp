@@ -42,17 +42,18 @@ std::string WithDefaultExtension(const std::string& path, const std::string& ext
 
 std::string ExportStartFolder(const std::vector<std::string>& candidates,
                               const std::string& recordingsFolder,
-                              const std::function<bool(const std::string&)>& isFolder) {
+                              const std::function<std::string(const std::string&)>& folderAt) {
     const std::string recordings = Trimmed(recordingsFolder);
-    std::string last;
     for (const std::string& candidate : candidates) {
         if (candidate.empty())
             continue;
-        last = candidate;
-        if (Trimmed(candidate) != recordings && isFolder(candidate))
-            return candidate;
+        const std::string real = Trimmed(folderAt(candidate));
+        if (!real.empty() && real != recordings)
+            return real;
     }
-    return last;
+    // Never a folder that is not there: the dialog would open in the
+    // working folder, which is often the card.
+    return "/";
 }
 
 } // namespace vireo

@@ -22,10 +22,11 @@ std::string WithDefaultExtension(const std::string& path, const std::string& ext
 
 // The folder the dialog opens in: the first of `candidates` (the folder
 // last exported to, the documents folder, the home folder) that is a folder
-// (`isFolder`) and is not `recordingsFolder`; the last candidate when none
-// is. Empty candidates are skipped.
+// and, followed to its real path (`folderAt`: the real path, empty when it
+// is no folder), is not `recordingsFolder` (a real path too); the root when
+// none is. Empty candidates are skipped.
 std::string ExportStartFolder(const std::vector<std::string>& candidates,
                               const std::string& recordingsFolder,
-                              const std::function<bool(const std::string&)>& isFolder);
+                              const std::function<std::string(const std::string&)>& folderAt);
 
 } // namespace vireo

@@ -326,8 +326,10 @@ void Form1::List1_RowMenu(int row, QPoint at) {
         {UserSettings.String("export", "folder", ""),
          PathBytes(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)),
          PathBytes(QDir::homePath())},
-        PathBytes(QFileInfo(Dir1->Path()).canonicalFilePath()),
-        [](const std::string& path) { return QFileInfo(QFile::decodeName(path.c_str())).isDir(); });
+        PathBytes(QFileInfo(Dir1->Path()).canonicalFilePath()), [](const std::string& path) {
+            const QFileInfo folder(QFile::decodeName(path.c_str()));
+            return folder.isDir() ? PathBytes(folder.canonicalFilePath()) : std::string();
+        });
     const QString name = QString::fromStdString(
         ExportFileName(Recordings->Row(first).File, Recordings->Row(last).File, "gpx"));
     QFileDialog dialog(

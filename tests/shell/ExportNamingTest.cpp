@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
+#include <map>
 #include <string>
 
 namespace vireo {
@@ -34,9 +34,20 @@ TEST(ExportNaming, TheTypesExtensionGoesOnANameWithoutOne) {
 }
 
 TEST(ExportNaming, TheDialogOpensInAFolderOfTheUsersNeverTheRecordings) {
-    const std::set<std::string> folders = {"/home/a", "/home/a/Documents", "/home/a/exports",
-                                           "/media/card"};
-    const auto isFolder = [&](const std::string& path) { return folders.count(path) > 0; };
+    // The real paths of the folders there are: a link to the card is the card.
+    const std::map<std::string, std::string> real = {
+        {"/home/a", "/home/a"},
+        {"/home/a/Documents", "/home/a/Documents"},
+        {"/home/a/exports", "/home/a/exports"},
+        {"/media/card", "/media/card"},
+        {"/media/card/", "/media/card"},
+        {"/home/a/card", "/media/card"},
+        {"/home/b", "/media/card"},
+    };
+    const auto folderAt = [&](const std::string& path) {
+        const auto at = real.find(path);
+        return at == real.end() ? std::string() : at->second;
+    };
     struct Case {
         std::vector<std::string> candidates;
         const char* recordings;
@@ -53,9 +64,16 @@ TEST(ExportNaming, TheDialogOpensInAFolderOfTheUsersNeverTheRecordings) {
         // The recordings' folder itself is passed over, however it is spelled.
         {{"/media/card/", "/home/a/Documents", "/home/a"}, "/media/card", "/home/a/Documents"},
         {{"/media/card", "", "/home/a"}, "/media/card/", "/home/a"},
+        // A link to the card is the card.
+        {{"/home/a/card", "", "/home/a"}, "/media/card", "/home/a"},
+        // Nothing of the user's there, or home is the card: the root, never
+        // a folder that is not there (the dialog would open in the working
+        // folder, often the card).
+        {{"", "/home/gone/Documents", "/home/gone"}, "/media/card", "/"},
+        {{"", "/home/b/Documents", "/home/b"}, "/media/card", "/"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ExportStartFolder(c.candidates, c.recordings, isFolder), c.start)
+        EXPECT_EQ(ExportStartFolder(c.candidates, c.recordings, folderAt), c.start)
             << c.candidates.front();
 }
 
